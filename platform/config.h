@@ -1,0 +1,63 @@
+// The description of the virtual PC: what hardware and drivers it has.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+
+namespace tarvo::platform {
+
+enum class AdapterKind { Vesa, Vga, None, Monochrome };
+enum class CpuKind { I86, I286, I386, I486, Pentium };
+enum class FpuKind { None, I87, I287, I387 };
+enum class MouseType : uint8_t { None = 0, Bus = 1, Serial = 2, InPort = 3, Ps2 = 4, Hp = 5 };
+
+// The facts a NetWare shell stand-in answers with.
+struct NetWareConfig {
+  std::string server;
+  uint16_t version = 0;          // major * 100 + minor
+  uint16_t connections = 0;      // maximum connections of the server
+  uint8_t revision = 0;
+  uint8_t connection = 0;        // this station's connection number
+  std::string user;              // empty: nobody logged in
+  uint8_t serial[4] = {0, 0, 0, 0};
+  uint8_t application[2] = {0, 0};
+};
+
+struct MachineConfig {
+  AdapterKind vga = AdapterKind::Vga;
+  uint16_t vesaVersion = 102;            // major * 100 + minor, as "vesa.version"
+  std::string vesaOem = "Tarvo Virtual VGA";
+  uint16_t dosVersion = 622;
+  uint8_t dosOem = 255;
+  CpuKind cpu = CpuKind::Pentium;
+  FpuKind fpu = FpuKind::I387;
+  uint32_t xmsKb = 16384;                // 0: no XMS driver
+  uint16_t xmsVersion = 0x0300;
+  bool ems = false;
+  MouseType mouseType = MouseType::Ps2;  // None: no mouse driver
+  uint16_t mouseVersion = 820;           // major * 100 + minor
+  uint8_t mouseIrq = 12;
+  bool mouseAnswers24h = true;           // a driver that does not know function 24h
+  uint32_t dosMemoryKb = 400;            // free conventional memory for DOS blocks
+  bool timedWaitRefused = false;         // the BIOS refuses int 15h AH=83h
+  std::optional<NetWareConfig> netware;  // absent: no NetWare shell
+  LocalDateTime time{2026, 1, 5, 1, 9, 5, 0, 0};
+  std::vector<uint8_t> textScreen;       // 2000 CP437 bytes, or empty (blank)
+};
+
+// Reading settings. Each function returns an empty string on success, else the
+// reason the value was refused. `baseDir` resolves relative file names.
+std::string applySetting(MachineConfig& config, const std::string& key, const std::string& value,
+                         const std::string& baseDir);
+// Reads `key = value` lines of a machine file; on failure `error` names the
+// line number and the reason.
+bool loadMachineFile(MachineConfig& config, const std::string& path, std::string& error);
+bool loadNetWareFile(NetWareConfig& netware, const std::string& path, std::string& error);
+// A text screen file: exactly 2000 CP437 bytes, or UTF-8 lines (at most 25 of 80).
+bool loadTextScreen(std::vector<uint8_t>& screen, const std::string& path, std::string& error);
+
+}  // namespace tarvo::platform

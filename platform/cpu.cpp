@@ -1,0 +1,6 @@
+// STUB
+#include "platform/cpu.h"
+
+namespace tarvo::platform {
+
+}  // namespace tarvo::platform

@@ -1,0 +1,19 @@
+// STUB: replaced by the unit's implementation.
+#pragma once
+
+#include <cstdint>
+
+namespace tarvo::platform {
+
+class Machine;
+
+class Cpu {
+ public:
+  explicit Cpu(Machine& machine) : machine_(machine) {}
+
+
+ private:
+  Machine& machine_;
+};
+
+}  // namespace tarvo::platform

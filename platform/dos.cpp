@@ -1,0 +1,6 @@
+// STUB
+#include "platform/dos.h"
+
+namespace tarvo::platform {
+
+}  // namespace tarvo::platform

@@ -1,0 +1,6 @@
+// STUB
+#include "platform/ems.h"
+
+namespace tarvo::platform {
+
+}  // namespace tarvo::platform

@@ -1,0 +1,177 @@
+#include "platform/machine.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/cpu.h"
+#include "platform/dos.h"
+#include "platform/ems.h"
+#include "platform/keyboard.h"
+#include "platform/mousedriver.h"
+#include "platform/netware.h"
+#include "platform/rtc.h"
+#include "platform/scanout.h"
+#include "platform/speaker.h"
+#include "platform/systembios.h"
+#include "platform/vga.h"
+#include "platform/videobios.h"
+#include "platform/xms.h"
+
+namespace tarvo::platform {
+
+Machine::Machine(const MachineConfig& config, Clock clock)
+    : config_(config), clock_(clock) {
+  vga_ = std::make_unique<Vga>(*this);
+  memory_.attachVga(vga_.get());
+  scanout_ = std::make_unique<Scanout>(*this);
+  videoBios_ = std::make_unique<VideoBios>(*this);
+  keyboard_ = std::make_unique<Keyboard>(*this);
+  mouse_ = std::make_unique<MouseDriver>(*this);
+  dos_ = std::make_unique<Dos>(*this);
+  xms_ = std::make_unique<Xms>(*this);
+  ems_ = std::make_unique<Ems>(*this);
+  rtc_ = std::make_unique<Rtc>(*this);
+  systemBios_ = std::make_unique<SystemBios>(*this);
+  speaker_ = std::make_unique<Speaker>(*this);
+  netware_ = std::make_unique<NetWare>(*this);
+  cpu_ = std::make_unique<Cpu>(*this);
+}
+
+Machine::~Machine() = default;
+
+uint8_t Machine::in(uint16_t port) {
+  service();
+  switch (port) {
+    case 0x20: return 0;  // no IRQ pending as seen by the program
+    case 0x60: case 0x64: return keyboard_->in(port);
+    case 0x42: case 0x43: case 0x61: return speaker_->in(port);
+    case 0x70: case 0x71: return rtc_->in(port);
+    default: break;
+  }
+  if ((port >= 0x3C0 && port <= 0x3CF) || port == 0x3D4 || port == 0x3D5 || port == 0x3DA)
+    return vga_->in(port);
+  return 0xFF;
+}
+
+void Machine::out(uint16_t port, uint8_t value) {
+  service();
+  switch (port) {
+    case 0x20:
+      if (value == 0x20) irq1InService_ = false;  // non-specific end of interrupt
+      dispatchInterrupts();
+      return;
+    case 0x60: case 0x64: keyboard_->out(port, value); return;
+    case 0x42: case 0x43: case 0x61: speaker_->out(port, value); return;
+    case 0x70: case 0x71: rtc_->out(port, value); return;
+    default: break;
+  }
+  if ((port >= 0x3C0 && port <= 0x3CF) || port == 0x3D4 || port == 0x3D5 || port == 0x3DA)
+    vga_->out(port, value);
+}
+
+void Machine::enableInterrupts() {
+  interruptsEnabled_ = true;
+  dispatchInterrupts();
+}
+
+void Machine::service() {
+  if (exitRequested_) {
+    exitRequested_ = false;
+    endProgram(exitCode_);
+  }
+  if (inService_) return;
+  inService_ = true;
+  struct Reset { bool& flag; ~Reset() { flag = false; } } reset{inService_};
+  if (host_) host_->deliver(*this);
+  runDueTimers();
+  inService_ = false;
+  if (exitRequested_) {
+    exitRequested_ = false;
+    endProgram(exitCode_);
+  }
+  dispatchInterrupts();
+}
+
+void Machine::dispatchInterrupts() {
+  // Each delivery may nest: the handler acknowledges the interrupt and then
+  // calls back into the machine, which may deliver the next byte.
+  while (interruptsEnabled_ && !irq1InService_ && keyboard_->hasPendingByte()) {
+    irq1InService_ = true;
+    keyboard_->latchNextByte();
+    vectors_[9](*this);
+  }
+}
+
+void Machine::scheduleTimer(uint64_t at, std::function<void()> callback) {
+  timers_.push_back(Timer{at, timerOrder_++, std::move(callback)});
+}
+
+uint64_t Machine::nextTimerTime() const {
+  uint64_t next = HostLink::kNever;
+  for (const auto& t : timers_) next = std::min(next, t.at);
+  return next;
+}
+
+void Machine::runDueTimers() {
+  for (;;) {
+    auto due = timers_.end();
+    for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+      if (it->at <= clock_.now() &&
+          (due == timers_.end() || it->at < due->at || (it->at == due->at && it->order < due->order)))
+        due = it;
+    }
+    if (due == timers_.end()) return;
+    auto callback = std::move(due->callback);
+    timers_.erase(due);
+    callback();
+  }
+}
+
+void Machine::waitUntil(uint64_t t) {
+  service();
+  while (clock_.now() < t) {
+    uint64_t next = std::min(t, nextTimerTime());
+    if (host_) next = std::min(next, host_->nextEventTime(*this));
+    next = std::max(next, clock_.now() + 1);
+    if (clock_.isVirtual()) {
+      clock_.advanceTo(next);
+    } else if (host_) {
+      host_->sleepUntil(*this, next);
+    }
+    service();
+  }
+}
+
+void Machine::halt() {
+  uint64_t next = nextTimerTime();
+  if (host_) next = std::min(next, host_->nextEventTime(*this));
+  if (next == HostLink::kNever || next <= now()) next = now() + 1000;
+  waitUntil(next);
+}
+
+void Machine::idlePoll() {
+  if (host_) host_->inputIdle(*this);
+  // Virtually a poll costs 1 ms. In real time the front end sleeps until its
+  // next host event or frame, so an idle program costs almost nothing.
+  if (clock_.isVirtual()) {
+    waitUntil(now() + 1000);
+    return;
+  }
+  service();
+  uint64_t next = std::min(now() + 10000, nextTimerTime());
+  if (host_) host_->sleepUntil(*this, next);
+  service();
+}
+
+void Machine::endProgram(int code) { throw ProgramExit{code}; }
+
+void Machine::hostStdout(std::string_view utf8) {
+  if (stdoutSink_) {
+    stdoutSink_(utf8);
+  } else {
+    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    std::fflush(stdout);
+  }
+}
+
+}  // namespace tarvo::platform

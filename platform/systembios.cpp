@@ -1,0 +1,6 @@
+// STUB
+#include "platform/systembios.h"
+
+namespace tarvo::platform {
+
+}  // namespace tarvo::platform

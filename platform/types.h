@@ -1,0 +1,44 @@
+// Small value types shared by the units of the virtual PC.
+#pragma once
+
+#include <cstdint>
+
+namespace tarvo::platform {
+
+// A real-mode segment:offset address into the PC's 1 MB address space.
+struct FarPtr {
+  uint16_t segment = 0;
+  uint16_t offset = 0;
+
+  constexpr uint32_t linear() const { return (uint32_t(segment) << 4) + offset; }
+  constexpr bool isNull() const { return segment == 0 && offset == 0; }
+  friend constexpr bool operator==(const FarPtr&, const FarPtr&) = default;
+};
+
+class Machine;
+
+// An interrupt vector. Real handlers are x86 code at segment:offset; ours are
+// host functions, but the segment:offset pair is kept because callers look at it
+// (an EMS check reads the segment of vector 67h).
+struct InterruptVector {
+  FarPtr address;
+  void (*handler)(Machine&, void* context) = nullptr;
+  void* context = nullptr;
+
+  explicit operator bool() const { return handler != nullptr; }
+  // Calls the handler as an interrupt would: flags pushed, far call.
+  void operator()(Machine& machine) const {
+    if (handler) handler(machine, context);
+  }
+  friend bool operator==(const InterruptVector& a, const InterruptVector& b) {
+    return a.address == b.address && a.handler == b.handler && a.context == b.context;
+  }
+};
+
+// Thrown by Machine::endProgram: unwinds the program to the host, which shuts
+// the virtual PC down and exits with `code`.
+struct ProgramExit {
+  int code;
+};
+
+}  // namespace tarvo::platform

@@ -1,0 +1,6 @@
+// STUB
+#include "platform/videobios.h"
+
+namespace tarvo::platform {
+
+}  // namespace tarvo::platform

@@ -1,0 +1,6 @@
+// STUB
+#include "platform/xms.h"
+
+namespace tarvo::platform {
+
+}  // namespace tarvo::platform

@@ -1,0 +1,20 @@
+# Debian packages the build, the tests and the window need. Sourced by
+# tarvo.sh and test.sh.
+TARVO_PACKAGES="cmake make g++ pkg-config libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev python3 xvfb xauth"
+
+# Installs what is missing when run as root; otherwise names the one command to run.
+tarvo_install_packages() {
+  missing=""
+  for p in $TARVO_PACKAGES; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+  done
+  [ -z "$missing" ] && return 0
+  if [ "$(id -u)" = 0 ]; then
+    echo "Installing:$missing"
+    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null || return 1
+  else
+    echo "Missing Debian packages. Run:" >&2
+    echo "  sudo apt-get install$missing" >&2
+    return 1
+  fi
+}
