@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace tarvo::platform {
 
@@ -10,10 +11,12 @@ class Machine;
 class Dos {
  public:
   explicit Dos(Machine& machine) : machine_(machine) {}
-
+  // Host side: the directory that DOS sees as its current one.
+  void setWorkingDirectory(const std::string& hostPath) { workingDirectory_ = hostPath; }
 
  private:
   Machine& machine_;
+  std::string workingDirectory_ = ".";
 };
 
 }  // namespace tarvo::platform
