@@ -80,11 +80,17 @@ void Machine::service() {
     endProgram(exitCode_);
   }
   if (inService_) return;
-  inService_ = true;
-  struct Reset { bool& flag; ~Reset() { flag = false; } } reset{inService_};
-  if (host_) host_->deliver(*this);
-  runDueTimers();
-  inService_ = false;
+  // Events become due only as time moves, so while the clock stands still
+  // (drawing between two waits, headless) this is a couple of compares.
+  const uint64_t t = clock_.now();
+  if (t != lastServiceTime_ || timersAdded_) {
+    lastServiceTime_ = t;
+    timersAdded_ = false;
+    inService_ = true;
+    struct Reset { bool& flag; ~Reset() { flag = false; } } reset{inService_};
+    if (host_) host_->deliver(*this);
+    runDueTimers();
+  }
   if (exitRequested_) {
     exitRequested_ = false;
     endProgram(exitCode_);
@@ -93,17 +99,20 @@ void Machine::service() {
 }
 
 void Machine::dispatchInterrupts() {
-  // Each delivery may nest: the handler acknowledges the interrupt and then
-  // calls back into the machine, which may deliver the next byte.
+  // An INT clears the interrupt flag until IRET: the next byte waits for the
+  // handler to return unless the handler enables interrupts itself.
   while (interruptsEnabled_ && !irq1InService_ && keyboard_->hasPendingByte()) {
     irq1InService_ = true;
     keyboard_->latchNextByte();
+    interruptsEnabled_ = false;
+    struct Iret { bool& flag; ~Iret() { flag = true; } } iret{interruptsEnabled_};
     vectors_[9](*this);
   }
 }
 
 void Machine::scheduleTimer(uint64_t at, std::function<void()> callback) {
   timers_.push_back(Timer{at, timerOrder_++, std::move(callback)});
+  timersAdded_ = true;
 }
 
 uint64_t Machine::nextTimerTime() const {

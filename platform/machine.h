@@ -61,7 +61,10 @@ class Machine {
   NetWare& netware() { return *netware_; }
   Cpu& cpu() { return *cpu_; }
 
-  void setHostLink(HostLink* host) { host_ = host; }
+  void setHostLink(HostLink* host) {
+    host_ = host;
+    lastServiceTime_ = HostLink::kNever;
+  }
   HostLink* hostLink() { return host_; }
 
   // Port I/O, routed to the unit that owns the port. Unknown ports read 0xFF.
@@ -139,6 +142,8 @@ class Machine {
   bool interruptsEnabled_ = true;
   bool irq1InService_ = false;
   bool inService_ = false;
+  uint64_t lastServiceTime_ = HostLink::kNever;
+  bool timersAdded_ = false;
   bool exitRequested_ = false;
   int exitCode_ = 0;
   uint64_t pictureGeneration_ = 1;
