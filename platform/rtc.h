@@ -1,4 +1,12 @@
-// STUB: replaced by the unit's implementation.
+// The real-time clock and CMOS RAM (MC146818): port 0x70 selects a register
+// (bit 7, the NMI mask, is ignored), port 0x71 reads or writes it.
+//
+// The time registers follow the machine clock's local time, in BCD and 24-hour
+// form (status B = 0x02). Like a real RTC it is set once, at switch-on, and
+// then counts machine time: a later change of the host's wall clock is not seen. Status A shows update-in-progress (bit 7) during the
+// last 244 µs before each second. Every read of port 0x71 costs one I/O cycle
+// (1 µs) of machine time, so a loop polling for the end of an update ends by
+// itself on the virtual clock.
 #pragma once
 
 #include <cstdint>
@@ -9,12 +17,25 @@ class Machine;
 
 class Rtc {
  public:
-  explicit Rtc(Machine& machine) : machine_(machine) {}
+  static constexpr uint8_t kSeconds = 0x00, kMinutes = 0x02, kHours = 0x04, kWeekday = 0x06,
+                           kDay = 0x07, kMonth = 0x08, kYear = 0x09, kStatusA = 0x0A,
+                           kStatusB = 0x0B, kStatusC = 0x0C, kStatusD = 0x0D, kCentury = 0x32;
+  static constexpr uint32_t kUpdateWindowUs = 244;
+
+  explicit Rtc(Machine& machine);
+
   uint8_t in(uint16_t port);
   void out(uint16_t port, uint8_t value);
 
+  // Host side: a register's value now, without the I/O cycle.
+  uint8_t peek(uint8_t reg) const;
+
  private:
   Machine& machine_;
+  int64_t startEpoch_ = 0;  // local time at switch-on, seconds since 1970
+  int64_t origin_ = 0;      // machine time at which that second began
+  uint8_t index_ = kStatusD;
+  uint8_t ram_[128] = {};  // CMOS RAM from 0x0E; the clock registers are computed
 };
 
 }  // namespace tarvo::platform
