@@ -12,15 +12,6 @@ namespace {
 
 constexpr uint32_t kParagraphsPerKb = 64;
 
-// Console output goes to the text page through the video BIOS teletype, as
-// DOS writes it, once the video BIOS offers that service.
-template <class Bios>
-void showOnTextPage(Bios& bios, std::string_view cp437) {
-  if constexpr (requires(Bios& b, uint8_t c) { b.teletype(c); }) {
-    for (char c : cp437) bios.teletype(uint8_t(c));
-  }
-}
-
 }  // namespace
 
 Dos::Dos(Machine& machine)
@@ -90,7 +81,8 @@ void Dos::writeStdout(std::string_view cp437) {
 
 void Dos::toConsole(std::string_view cp437) {
   if (cp437.empty()) return;
-  showOnTextPage(machine_.videoBios(), cp437);
+  // As DOS does: through the video BIOS teletype onto the text page.
+  for (char c : cp437) machine_.videoBios().teletype(uint8_t(c));
   machine_.hostStdout(cp437ToUtf8(cp437));
 }
 

@@ -26,6 +26,13 @@ TEST(Dos, ConsoleOutputReachesTheHostAsUtf8) {
   EXPECT_EQ(moved, 3);
   ASSERT_EQ(m.dos().writeFile(2, "x", 1, moved), 0);
   EXPECT_EQ(out, "Tastendruck für Programmabbruch!ß\r\nx");
+  // ...and, as DOS writes it, onto the text page at the cursor.
+  uint8_t* page = m.memory().hostPointer(FarPtr{Memory::kTextSegment, 0});
+  EXPECT_EQ(page[0], 'T');
+  EXPECT_EQ(page[2 * 13], 0x81);
+  EXPECT_EQ(page[2 * 31], '!');
+  EXPECT_EQ(page[2 * 32], 0xE1);
+  EXPECT_EQ(page[2 * 80], 'x');  // CR LF moved to the next line
 
   // The printer takes its bytes without showing them; the console gives no input.
   out.clear();
