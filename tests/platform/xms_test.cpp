@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/machine.h"
+#include "platform/videobios.h"
 #include "platform/xms.h"
 
 namespace tarvo::platform {
@@ -124,17 +125,37 @@ TEST(Xms, MovesBetweenConventionalMemoryAndABlock) {
   for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(mem.read8(0x40000 + i), expected[i]) << i;
 }
 
-// 0xA000:0000 is reached through the address space (the VGA's read path), not
-// through host pointers into RAM, which do not exist for that window.
-TEST(Xms, MoveFromTheVideoWindowReadsThroughTheAdapter) {
+// The saver's way of parking the screen: each plane moved out of 0xA000:0000
+// under Read Map Select, and back under the Map Mask.
+TEST(Xms, PlanesGoOutThroughReadMapSelectAndBackThroughMapMask) {
   MachineConfig c = withXms(1024);
   Machine m(c, Clock::makeVirtual(c.time));
-  uint16_t h;
+  m.videoBios().setMode(0x12);
+  auto gc = [&](uint8_t index, uint8_t value) { m.out(0x3CE, index); m.out(0x3CF, value); };
+  auto mapMask = [&](uint8_t value) { m.out(0x3C4, 2); m.out(0x3C5, value); };
+  gc(1, 0);  // no set/reset: the processor's byte is written
+  for (uint8_t plane = 0; plane < 4; ++plane) {
+    mapMask(uint8_t(1 << plane));
+    for (uint32_t i = 0; i < 38400; i += 997) m.memory().write8(0xA0000 + i, uint8_t(0x11 * (plane + 1) + i));
+  }
+  uint16_t handles[4];
   uint8_t error;
-  ASSERT_EQ(m.xms().allocate(38, h, error), 1);
-  ASSERT_EQ(m.xms().move(ExtendedMove{38400, 0, 0xA000'0000, h, 0}, error), 1);
-  ASSERT_EQ(m.xms().move(ExtendedMove{16, h, 0, 0, 0x5000'0000}, error), 1);
-  for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(m.memory().read8(0x50000 + i), m.memory().read8(0xA0000 + i));
+  for (uint8_t plane = 0; plane < 4; ++plane) {
+    ASSERT_EQ(m.xms().allocate(38, handles[plane], error), 1);
+    gc(4, plane);
+    ASSERT_EQ(m.xms().move(ExtendedMove{38400, 0, 0xA000'0000, handles[plane], 0}, error), 1);
+  }
+  m.videoBios().setMode(0x12);  // clears the planes
+  gc(1, 0);
+  for (uint8_t plane = 0; plane < 4; ++plane) {
+    mapMask(uint8_t(1 << plane));
+    ASSERT_EQ(m.xms().move(ExtendedMove{38400, handles[plane], 0, 0, 0xA000'0000}, error), 1);
+  }
+  for (uint8_t plane = 0; plane < 4; ++plane) {
+    gc(4, plane);
+    for (uint32_t i = 0; i < 38400; i += 997)
+      ASSERT_EQ(m.memory().read8(0xA0000 + i), uint8_t(0x11 * (plane + 1) + i)) << int(plane) << " " << i;
+  }
 }
 
 TEST(Xms, MoveChecksHandlesOffsetsAndLength) {
