@@ -256,17 +256,22 @@ void drawLine(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colou
   showMousePointer();
 }
 
+// A frame (or a dialog-bound box) that the clamps turn round lies wholly
+// outside the window and is not drawn, as with drawLine; the call-backs
+// into the toolkit are still made.
 void drawFrame(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colour) {
   colour = limitColour(colour);
   orderAxes(x1, y1, x2, y2);
   refreshClip();
   clampToClip(x1, y1, x2, y2);
-  hideMousePointer();
-  drawRunRaw(x1, y1, y2, colour);
-  drawSpanRaw(x1, y1, x2, colour);
-  drawRunRaw(x2, y1, y2, colour);
-  drawSpanRaw(x1, y2, x2, colour);
-  showMousePointer();
+  if (x1 <= x2 && y1 <= y2) {
+    hideMousePointer();
+    drawRunRaw(x1, y1, y2, colour);
+    drawSpanRaw(x1, y1, x2, colour);
+    drawRunRaw(x2, y1, y2, colour);
+    drawSpanRaw(x1, y2, x2, colour);
+    showMousePointer();
+  }
   if (colour == 12)
     setCaptureRect(x1, y1, x2, y2);
   else
@@ -280,6 +285,7 @@ void fillBox(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colour
     clampToClip(x1, y1, x2, y2);
   }
   dropCoveredWindows(x1, y1, x2, y2);
+  if (x1 > x2 || y1 > y2) return;
   const uint16_t width = uint16_t(x2 - x1 + 1);
   hideMousePointer();
   if (width > 8) {

@@ -40,8 +40,10 @@ void putPixel(uint16_t x, uint16_t y, uint16_t colour);
 // A line that the clamps leave wholly outside the window draws nothing.
 void drawLine(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colour);
 // Colour 12 confines the pointer to the frame; any other colour releases it.
+// A frame wholly outside the window draws nothing.
 void drawFrame(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colour);
-// Clamped only while a dialog is open; pops the windows the box covers.
+// Clamped only while a dialog is open (and then not drawn when wholly
+// outside the window); pops the windows the box covers.
 void fillBox(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colour);
 void drawCircle(uint16_t xc, uint16_t yc, uint16_t r, uint16_t colour);
 void fillDisc(uint16_t xc, uint16_t yc, uint16_t r, uint16_t colour);

@@ -294,6 +294,12 @@ TEST_F(DrawPrimitivesTest, FrameInColour12CapturesThePointer) {
     EXPECT_EQ(pixelsNot(5), outline);
     EXPECT_EQ(pixel(304, 120), c.drawn);
   }
+  // Wholly below the window: nothing drawn, the release still made.
+  fillPlanes(5);
+  toolkit_.calls.clear();
+  drawFrame(120, 300, 200, 250, 4);
+  EXPECT_TRUE(pixelsNot(5).empty());
+  EXPECT_EQ(toolkit_.calls, (std::vector<FakeToolkit::Call>{{'R', 120, 250, 200, 204}}));
   EXPECT_TRUE(pointerShown());
 }
 
@@ -309,6 +315,7 @@ TEST_F(DrawPrimitivesTest, BoxesAreClampedOnlyInsideADialog) {
       {false, 17, 40, 10, 44, 10, 40, 17, 44},       // 8 wide: columns
       {false, 10, 40, 18, 44, 10, 40, 18, 44},       // 9 wide: rows
       {false, 12, 40, 12, 40, 12, 40, 12, 40},
+      {true, 400, 60, 450, 90, 400, 60, 304, 90},     // right of the dialog: nothing drawn
   };
   for (const Case& c : cases) {
     planes().clear();
@@ -318,7 +325,9 @@ TEST_F(DrawPrimitivesTest, BoxesAreClampedOnlyInsideADialog) {
     const FakeToolkit::Call drop{'D', uint16_t(c.ex1), uint16_t(c.ey1), uint16_t(c.ex2), uint16_t(c.ey2)};
     EXPECT_EQ(toolkit_.calls, std::vector<FakeToolkit::Call>{drop}) << c.x1;
     EXPECT_EQ(pixelsNot(0), rect(c.ex1, c.ey1, c.ex2, c.ey2)) << c.x1;
-    EXPECT_EQ(pixel(uint16_t(c.ex2), uint16_t(c.ey2)), 0x0B);
+    if (c.ex1 <= c.ex2) {
+      EXPECT_EQ(pixel(uint16_t(c.ex2), uint16_t(c.ey2)), 0x0B);
+    }
   }
   EXPECT_EQ(toolkit_.resets, 0);
   EXPECT_TRUE(pointerShown());
