@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/pointer.h"
+
 namespace tarvo::platform {
 
 class Machine;
+class Vga;
 
 struct Frame {
   static constexpr int kWidth = 640;
@@ -21,17 +24,34 @@ struct Frame {
   std::array<uint8_t, kWidth * kHeight> index{};
 };
 
+// The RGB value each colour index 0..15 is shown with now: attribute
+// palette register, then DAC entry.
+using ColourTable = std::array<uint32_t, 16>;
+ColourTable colourTable(const Vga& vga);
+
+// Lays a visible pointer over frame.rgb the way a driver draws it on the
+// colour index: shown = (index AND screen mask) XOR cursor mask, with the
+// shape's top-left corner at (x - hotX, y - hotY), clipped at the edges.
+void layPointer(Frame& frame, const PointerImage& pointer, const ColourTable& colours);
+
 class Scanout {
  public:
   explicit Scanout(Machine& machine);
   ~Scanout();
   // The current picture; scanned out again only when the machine changed.
+  // Mode 03h shows the 80 x 25 text page at B800:0000 in the 8 x 16 font,
+  // 400 lines centred between black bands; any other mode the planes at
+  // 640 x 480.
   const Frame& frame();
 
  private:
+  void scanGraphics(const ColourTable& colours);
+  void scanText(const ColourTable& colours);
+
   Machine& machine_;
   std::unique_ptr<Frame> frame_;
   uint64_t generation_ = 0;
+  PointerImage pointer_{};
 };
 
 }  // namespace tarvo::platform
