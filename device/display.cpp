@@ -43,7 +43,7 @@ void writeStartAddress(uint16_t address) {
   writeCrtc(0x0C, uint8_t(address >> 8));
 }
 
-// One step of the scroll: the split (when L is a screen line above 60) and
+// One step of the scroll: the split (only for L below 60) and
 // the start address as one unit that no interrupt divides.
 void scrollStep(uint8_t line, uint16_t start) {
   pauseLoop(kScrollStepPasses);
