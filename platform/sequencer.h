@@ -32,7 +32,8 @@ class Sequencer {
   uint32_t planeWriteMask_ = 0xFFFFFFFF;
 };
 
-// Bit n of a 4-bit value becomes 0xFF in byte n.
+// Bit n of a 4-bit plane value becomes 0xFF in byte n (also used by the
+// graphics controller).
 constexpr uint32_t expandPlaneBits(uint8_t bits) {
   return (bits & 1 ? 0x000000FFu : 0) | (bits & 2 ? 0x0000FF00u : 0) |
          (bits & 4 ? 0x00FF0000u : 0) | (bits & 8 ? 0xFF000000u : 0);

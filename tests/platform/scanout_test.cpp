@@ -68,11 +68,11 @@ TEST_F(ScanoutTest, RowsRepeatByTheScanLineCountAndRestartAfterTheSplit) {
   EXPECT_EQ(indexAt(0, 20), 10);
   EXPECT_EQ(indexAt(0, 21), 10);
   EXPECT_EQ(indexAt(0, 22), 11);
-  setLineCompare(100);  // line 100 is the first showing of row 50
-  EXPECT_EQ(indexAt(0, 100), 50 & 0x0F);
-  EXPECT_EQ(indexAt(0, 101), 0);
-  EXPECT_EQ(indexAt(0, 102), 0);  // row 0 shown twice after the split too
-  EXPECT_EQ(indexAt(0, 103), 1);
+  setLineCompare(101);  // line 101 is the second showing of row 50
+  EXPECT_EQ(indexAt(0, 101), 50 & 0x0F);
+  EXPECT_EQ(indexAt(0, 102), 0);
+  EXPECT_EQ(indexAt(0, 103), 0);  // row 0 shown twice after the split too
+  EXPECT_EQ(indexAt(0, 104), 1);
 }
 
 TEST_F(ScanoutTest, AddressesWrapAt64K) {
@@ -88,6 +88,9 @@ TEST_F(ScanoutTest, AddressesWrapAt64K) {
 TEST_F(ScanoutTest, ColourGoesThroughAttributeRegisterAndDac) {
   paint(0, 6);
   EXPECT_EQ(rgbAt(0, 0), 0xAA5500u);  // default brown: register 14h, DAC (2Ah, 15h, 00h)
+  m.out(0x3C6, 0x0F);                  // the pel mask narrows 14h to entry 04h, red
+  EXPECT_EQ(rgbAt(0, 0), 0xAA0000u);
+  m.out(0x3C6, 0xFF);
   paint(0, 5);
   m.in(0x3DA);
   m.out(0x3C0, 0x25);
@@ -177,6 +180,12 @@ TEST_F(PointerOverlayTest, ClippedAtTheEdgesAndAbsentWhenHidden) {
 TEST(ScanoutText, CellsUseTheRomFontAttributeAndDacCentredIn480Lines) {
   Machine m(MachineConfig{}, Clock::makeVirtual({}));
   ASSERT_EQ(m.videoBios().currentMode(), 0x03);
+  // A graphics picture first, so the black bands must be drawn, not left over.
+  m.videoBios().setMode(0x12);
+  m.outWord(0x3CE, 0x0205);
+  for (uint32_t i = 0; i < 38400; ++i) m.memory().write8(0xA0000 + i, 0x0F);
+  ASSERT_EQ(m.scanout().frame().rgb[0], 0xFFFFFFu);
+  m.videoBios().setMode(0x03);
   const uint32_t cell = (uint32_t(Memory::kTextSegment) << 4) + 2 * (2 * 80 + 3);
   m.memory().write8(cell, 0x8E);      // Ä
   m.memory().write8(cell + 1, 0x1E);  // yellow on blue

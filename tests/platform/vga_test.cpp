@@ -42,8 +42,8 @@ TEST_F(VgaTest, WriteMode0SetResetRotateFunctionAndBitMask) {
       {0x0F, 0x05, 0x00, 0x0F, 0x00, {0x3F, 0x30, 0x3F, 0x30}},
       // Set/Reset in planes 0 and 1, the processor byte in 2 and 3.
       {0x03, 0x01, 0x00, 0xFF, 0xA5, {0xFF, 0x00, 0xA5, 0xA5}},
-      // Rotate right by 4, then replace under the Bit Mask.
-      {0x00, 0x00, 0x04, 0xF0, 0x0C, {0xC3, 0xC3, 0xC3, 0xC3}},
+      // Rotate right by 3, then replace under the Bit Mask.
+      {0x00, 0x00, 0x03, 0xF0, 0x0C, {0x83, 0x83, 0x83, 0x83}},
       // AND, OR and XOR with the latches (0x33 in every plane).
       {0x00, 0x00, 0x08, 0xFF, 0x0F, {0x03, 0x03, 0x03, 0x03}},
       {0x00, 0x00, 0x10, 0xFF, 0x0F, {0x3F, 0x3F, 0x3F, 0x3F}},
@@ -83,6 +83,12 @@ TEST_F(VgaTest, WriteMode2ColoursMaskedPixelsAndKeepsTheRestFromLatches) {
   EXPECT_EQ(plane(1, 2000), 0xC0);
   EXPECT_EQ(plane(2, 2000), 0x82);
   EXPECT_EQ(plane(3, 2000), 0x3C);
+
+  gc(3, 0x18);  // XOR with the latches: colour 0Fh flips the masked pixels
+  m.memory().read8(kWindow + 2000);
+  m.memory().write8(kWindow + 2000, 0x0F);
+  EXPECT_EQ(plane(0, 2000), 0xC0);
+  EXPECT_EQ(plane(3, 2000), 0x00);
 }
 
 TEST_F(VgaTest, LatchesComeFromTheLastRead) {
@@ -200,6 +206,9 @@ TEST_F(VgaTest, AttributeFlipFlopAlternatesAndInputStatusResetsIt) {
   m.out(0x3C0, 0x11);
   EXPECT_EQ(m.vga().attributeController().read(5), 0x05);
   EXPECT_EQ(m.vga().attributeController().read(6), 0x11);
+  m.out(0x3C0, 0x27);
+  m.out(0x3C0, 0xFF);  // palette registers have six bits
+  EXPECT_EQ(m.in(0x3C1), 0x3F);
 }
 
 TEST_F(VgaTest, RetraceWaitSleepsOneFrameAndEndsAtAFrameStart) {
@@ -210,13 +219,15 @@ TEST_F(VgaTest, RetraceWaitSleepsOneFrameAndEndsAtAFrameStart) {
   EXPECT_EQ(m.now(), Vga::frameStart(2));
   EXPECT_EQ(Vga::frameStart(2), 33333u);
 
-  m.pause(5000);  // mid-frame
+  m.pause(5000);  // mid-frame: the next retrace is the one of frame 3
   waitForRetrace();
-  EXPECT_EQ(m.now(), Vga::frameStart(4));
+  EXPECT_EQ(m.now(), Vga::frameStart(3));
 }
 
-TEST_F(VgaTest, InputStatusReportsTheStateAfterTheNextEdge) {
+TEST_F(VgaTest, InputStatusWaitsForTheNextEdgeOnlyWhenItWouldRepeatItself) {
   m.pause(100);
+  EXPECT_EQ(m.in(0x3DA), 0x00);  // display time: the state as it is, at once
+  EXPECT_EQ(m.now(), 100u);
   EXPECT_EQ(m.in(0x3DA), 0x09);  // retrace starts with frame 1; bit 0 mirrors bit 3
   EXPECT_EQ(m.now(), Vga::frameStart(1));
   EXPECT_EQ(m.in(0x3DA), 0x00);
