@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "device/context.h"
+#include "device/mouse.h"
 #include "device/text.h"
-#include "platform/mousedriver.h"
 #include "platform/videobios.h"
 
 // Between operations the adapter is in write mode 0 with Enable Set/Reset
@@ -38,9 +38,6 @@ uint16_t address(uint16_t x, uint16_t y) {
   return uint16_t(y * kBytesPerLine + x / 8 + dev().display.surfaceOffset);
 }
 uint8_t pixelBit(uint16_t x) { return uint8_t(0x80 >> (x & 7)); }
-
-void hideMousePointer() { pc().mouse().hidePointer(); }
-void showMousePointer() { pc().mouse().showPointer(); }
 
 uint16_t limitColour(uint16_t colour) { return colour > 15 ? 0 : colour; }
 
@@ -96,10 +93,10 @@ void fillDiscRows(uint16_t xc, uint16_t yc, uint16_t r, uint16_t colour, bool wi
   for (uint16_t i = 0; i < r; ++i) {
     const uint16_t square = uint16_t(r * r - i * i);
     const uint16_t w = uint16_t(roundHalfUp(std::sqrt(double(square))));
-    if (withPointer) hideMousePointer();
+    if (withPointer) hidePointer();
     drawSpanRaw(uint16_t(xc - w), uint16_t(yc + i), uint16_t(xc + w), colour);
     drawSpanRaw(uint16_t(xc - w), uint16_t(yc - i), uint16_t(xc + w), colour);
-    if (withPointer) showMousePointer();
+    if (withPointer) showPointer();
   }
 }
 
@@ -226,9 +223,9 @@ void putPixel(uint16_t x, uint16_t y, uint16_t colour) {
   if (y > c.bottom) y = c.bottom;
   if (x < c.left) x = c.left;
   if (y < c.top) y = c.top;
-  hideMousePointer();
+  hidePointer();
   putPixelRaw(x, y, colour);
-  showMousePointer();
+  showPointer();
 }
 
 // The clamps pull each end in on one side only. When they turn an ordered
@@ -246,14 +243,14 @@ void drawLine(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colou
   clampToClip(x1, y1, x2, y2);
   if (y1 > y2 || (leftToRight && x1 > x2)) return;
 
-  hideMousePointer();
+  hidePointer();
   if (x1 == x2)
     drawRunRaw(x1, y1, y2, colour);
   else if (y1 == y2 && x2 > uint16_t(x1 + 8))
     drawSpanRaw(x1, y1, x2, colour);
   else
     drawLineRaw(x1, y1, x2, y2, colour);
-  showMousePointer();
+  showPointer();
 }
 
 // A frame (or a dialog-bound box) that the clamps turn round lies wholly
@@ -265,12 +262,12 @@ void drawFrame(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colo
   refreshClip();
   clampToClip(x1, y1, x2, y2);
   if (x1 <= x2 && y1 <= y2) {
-    hideMousePointer();
+    hidePointer();
     drawRunRaw(x1, y1, y2, colour);
     drawSpanRaw(x1, y1, x2, colour);
     drawRunRaw(x2, y1, y2, colour);
     drawSpanRaw(x1, y2, x2, colour);
-    showMousePointer();
+    showPointer();
   }
   if (colour == 12)
     setCaptureRect(x1, y1, x2, y2);
@@ -287,7 +284,7 @@ void fillBox(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colour
   dropCoveredWindows(x1, y1, x2, y2);
   if (x1 > x2 || y1 > y2) return;
   const uint16_t width = uint16_t(x2 - x1 + 1);
-  hideMousePointer();
+  hidePointer();
   if (width > 8) {
     fillBoxRaw(x1, y1, x2, y2, colour);
   } else {
@@ -299,7 +296,7 @@ void fillBox(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colour
       --x;
     }
   }
-  showMousePointer();
+  showPointer();
 }
 
 void drawCircle(uint16_t xc, uint16_t yc, uint16_t r, uint16_t colour) {
@@ -310,9 +307,9 @@ void drawCircle(uint16_t xc, uint16_t yc, uint16_t r, uint16_t colour) {
   if (r > uint16_t(xc - c.left)) r = uint16_t(xc - c.left);
   if (r > uint16_t(yc - c.top)) r = uint16_t(yc - c.top);
   if (!(c.left < xc && xc < c.right && c.top < yc && yc < c.bottom)) return;
-  hideMousePointer();
+  hidePointer();
   drawCircleRaw(xc, yc, r, colour);
-  showMousePointer();
+  showPointer();
 }
 
 void fillDisc(uint16_t xc, uint16_t yc, uint16_t r, uint16_t colour) {
@@ -336,7 +333,7 @@ void fillEllipse(uint16_t xc, uint16_t yc, double rx, double ry, uint16_t colour
     const uint16_t below = uint16_t(yc + h), above = uint16_t(yc - h);
     const uint16_t colRight = uint16_t(xc + i), colLeft = uint16_t(xc - i);
 
-    hideMousePointer();
+    hidePointer();
     drawSpanRaw(xc, below, right, colour);
     drawSpanRaw(left, below, xc, colour);
     drawSpanRaw(xc, above, right, colour);
@@ -352,7 +349,7 @@ void fillEllipse(uint16_t xc, uint16_t yc, double rx, double ry, uint16_t colour
       drawSpanRaw(xc, uint16_t(above + 1), right, colour);
       drawSpanRaw(left, uint16_t(above + 1), xc, colour);
     }
-    showMousePointer();
+    showPointer();
     previous = h;
   }
 }

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "device/context.h"
-#include "platform/mousedriver.h"
+#include "device/mouse.h"
 
 namespace tarvo::device {
 
@@ -94,12 +94,12 @@ void drawText(uint16_t x, uint16_t y, const char* text) {
   if (ds.verticalAlign == 1) y0 = uint16_t(y - (h >> 1));
   else if (ds.verticalAlign == 2) y0 = y;
 
-  pc().mouse().hidePointer();
+  hidePointer();
   for (uint16_t i = 0; i < n; ++i) {
     if (x0 > 0 && x0 < 640 && y0 > 0 && y0 < 480) drawGlyph(x0, y0, uint8_t(text[i]));
     x0 = uint16_t(x0 + w);
   }
-  pc().mouse().showPointer();
+  showPointer();
 }
 
 }  // namespace tarvo::device

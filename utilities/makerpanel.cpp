@@ -1,9 +1,9 @@
 #include "utilities/makerpanel.h"
 
-#include "device/context.h"
+#include "device/display.h"
 #include "device/draw.h"
+#include "device/mouse.h"
 #include "device/text.h"
-#include "platform/mousedriver.h"
 #include "toolkit/widgets.h"
 
 namespace tarvo::utilities {
@@ -20,22 +20,10 @@ constexpr uint16_t kContactTop[4] = {8, 19, 30, 42};
 
 constexpr uint16_t kBlack = 0, kCyan = 3, kRed = 4, kDarkGrey = 8, kLightCyan = 11, kYellow = 14;
 
-void selectHidden() { dev().display.surfaceOffset = DisplayState::hiddenOffset; }
-void selectVisible() { dev().display.surfaceOffset = 0; }
-
-// Write mode 2 with every bit of every byte replaced: all four planes, all
-// 64 KB, cleared two bytes at a time.
-void clearAllVideoMemory() {
-  pc().outWord(0x3CE, 0x0205);
-  pc().outWord(0x3CE, 0xFF08);
-  for (uint32_t offset = 0; offset < 0x10000; ++offset) pc().memory().write8(0xA0000 + offset, 0);
-  pc().outWord(0x3CE, 0x0005);
-}
-
-// A bracket of dark grey with a black outline over the end of the red
-// tail: a bar along the top, a column down the right, a yellow inlay
-// following both and a cyan slot in the bar. It keeps clear of the rule
-// and the tail, which step down into its corner.
+// A dark grey bracket with a black outline, into whose corner the red
+// tail steps down: a bar along the top, a column down the right, a yellow
+// inlay following both and a cyan slot in the bar. It keeps clear of the
+// rule and the tail.
 void drawEmblem() {
   fillBoxRaw(358, 8, 434, 27, kBlack);
   fillBoxRaw(423, 8, 434, 53, kBlack);
@@ -51,15 +39,15 @@ void drawEmblem() {
 }  // namespace
 
 void prepareMakerPanel() {
-  pc().mouse().hidePointer();
-  clearAllVideoMemory();
-  pc().mouse().showPointer();
+  hidePointer();
+  clearVideoMemory();
+  showPointer();
   drawMakerPanel();
 }
 
 void drawMakerPanel() {
   toolkit::saveDrawState(1);
-  selectHidden();
+  selectHiddenSurface();
 
   fillBoxRaw(0, 0, 639, 57, kBlack);
   fillBoxRaw(1, 1, 639, 55, kCyan);
@@ -91,7 +79,7 @@ void drawMakerPanel() {
   setTextAlign(0, 2);
   for (int i = 0; i < 4; ++i) drawText(440, kContactTop[i], kContact[i]);
 
-  selectVisible();
+  selectVisibleSurface();
   toolkit::restoreDrawState(1);
 }
 

@@ -5,10 +5,11 @@
 #include <set>
 #include <utility>
 
+#include "device/display.h"
+#include "device/mouse.h"
 #include "devicetest.h"
 #include "platform/mousedriver.h"
 #include "platform/vga.h"
-#include "platform/videobios.h"
 
 namespace tarvo::device {
 
@@ -25,15 +26,8 @@ inline Pixels rect(int x1, int y1, int x2, int y2) {
 class DrawTest : public DeviceTest {
  protected:
   DrawTest() {
-    // What entering the graphics mode leaves: write mode 0, all planes
-    // through Set/Reset.
-    pc().videoBios().setMode(0x12);
-    pc().outWord(0x3CE, 0x0005);
-    pc().outWord(0x3CE, 0xFF01);
-    pc().outWord(0x3C4, 0x0F02);
-    uint16_t buttons = 0;
-    pc().mouse().reset(buttons);
-    pc().mouse().showPointer();
+    enterGraphicsMode();
+    showPointer();
   }
 
   platform::VideoMemory& planes() { return pc().vga().videoMemory(); }
