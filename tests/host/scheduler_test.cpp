@@ -7,6 +7,7 @@
 #include "host/script.h"
 #include "host/scriptrunner.h"
 #include "platform/machine.h"
+#include "recording.h"
 #include "testfiles.h"
 
 namespace tarvo::host {
@@ -21,33 +22,7 @@ std::optional<ScanKey> testKeys(std::string_view name) {
   return std::nullopt;
 }
 
-// Notes every host event with the machine time it arrived at.
-class RecordingInput final : public HostInput {
- public:
-  explicit RecordingInput(Machine& m) : m_(m) {}
-  std::vector<std::string> log;
-
-  void keyDown(ScanKey k) override { note("down " + hex(k)); }
-  void keyUp(ScanKey k) override { note("up " + hex(k)); }
-  void typeCharacter(uint8_t c) override { note("type " + std::string(1, char(c))); }
-  void placePointer(uint16_t x, uint16_t y) override {
-    note("place " + std::to_string(x) + "," + std::to_string(y));
-  }
-  void buttons(uint16_t mask) override { note("buttons " + std::to_string(mask)); }
-  void motion(int dx, int dy) override {
-    note("motion " + std::to_string(dx) + "," + std::to_string(dy));
-  }
-  void broadcast(const std::string& text) override { note("broadcast " + text); }
-
- private:
-  static std::string hex(ScanKey k) {
-    char s[8];
-    std::snprintf(s, sizeof s, "%s%02X", k.extended ? "E0 " : "", k.code);
-    return s;
-  }
-  void note(const std::string& what) { log.push_back(std::to_string(m_.now() / 1000) + " " + what); }
-  Machine& m_;
-};
+using test::RecordingInput;
 
 struct Outcome {
   int code = -1;
@@ -105,7 +80,7 @@ TEST(HeadlessScheduler, PollingProgramGetsEventsOnTimeAndEndsWhenScriptRunsOut) 
   RecordingInput input(m);
   std::ostringstream err;
   Outcome r = runHeadless(kScript, m, input, err, [](Machine& m) { m.idlePoll(); });
-  EXPECT_EQ(input.log, kExpected);
+  EXPECT_EQ(input.timed, kExpected);
   EXPECT_EQ(r.code, 3);
   // Ran out 10 ms after the last line; the next empty poll ends the run.
   EXPECT_EQ(r.endedAt, 241'000u);
@@ -118,7 +93,7 @@ TEST(HeadlessScheduler, LongWaitsStopAtEventsAndTheRunEndsSixtySecondsAfterRunni
   std::ostringstream err;
   // A program that never polls for input, only waits for long stretches.
   Outcome r = runHeadless(kScript, m, input, err, [](Machine& m) { m.pause(7'000'000); });
-  EXPECT_EQ(input.log, kExpected);
+  EXPECT_EQ(input.timed, kExpected);
   EXPECT_EQ(r.code, 3);
   EXPECT_EQ(r.endedAt, 241'000u + HeadlessFrontEnd::kRunOutLimitUs);
 }
@@ -143,7 +118,7 @@ TEST(HeadlessScheduler, PictureLinesWriteFilesAndAFailureEndsTheRunWithTwo) {
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.endedAt, 25'000u);
   EXPECT_EQ(err2.str().rfind("t.txt:2: ", 0), 0u) << err2.str();
-  EXPECT_TRUE(input2.log.empty()) << "lines after the failure were delivered";
+  EXPECT_TRUE(input2.timed.empty()) << "lines after the failure were delivered";
 }
 
 TEST(HeadlessScheduler, AnEmptyScriptRunsOutAfterTenMilliseconds) {
