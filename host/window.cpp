@@ -40,10 +40,9 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(platform::Machine& machine,
                                                      const WindowOptions& options,
                                                      std::string& error, ScriptRunner* script,
                                                      std::ostream* err, HostInput* input) {
-  // The picture is small and changes rarely: the software renderer is enough
-  // and keeps the process small. SDL_RENDER_DRIVER still chooses another.
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // The picture goes straight into the window system's framebuffer: no
+  // OpenGL stack behind it, which keeps the process small.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot open a window: no display (") + SDL_GetError() +
@@ -56,13 +55,7 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(platform::Machine& machine,
   w->window_ = SDL_CreateWindow(kTitleFree, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 kWidth * w->scale_, kHeight * w->scale_,
                                 options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  if (w->window_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, 0);
-  if (w->renderer_) {
-    SDL_RenderSetLogicalSize(w->renderer_, kWidth, kHeight);  // letterbox, aspect kept
-    w->texture_ = SDL_CreateTexture(w->renderer_, SDL_PIXELFORMAT_RGB888,
-                                    SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
-  }
-  if (!w->texture_) {
+  if (!w->window_ || !SDL_GetWindowSurface(w->window_)) {
     error = std::string("cannot open a window: ") + SDL_GetError() +
             "; use --headless with --script FILE to run without one";
     return nullptr;  // the destructor cleans up what was made
@@ -72,15 +65,17 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(platform::Machine& machine,
   w->script_ = script;
   w->err_ = err;
   w->sound_ = std::make_unique<SpeakerSound>();
+  w->display_ = std::make_unique<DisplayWait>(w->window_);
   SDL_StartTextInput();
+  // The window's first events (shown, exposed) come before any picture.
+  SDL_PumpEvents();
+  SDL_FlushEvent(SDL_WINDOWEVENT);
   return w;
 }
 
 WindowFrontEnd::~WindowFrontEnd() {
   sound_.reset();
   if (captured_) SDL_SetRelativeMouseMode(SDL_FALSE);
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   SDL_Quit();
 }
@@ -95,8 +90,11 @@ void WindowFrontEnd::deliver(platform::Machine& machine) {
       machine.requestExit(2);
     }
   }
-  // Called at every port access: pump the host's events only every millisecond.
-  if (!pumped_ || now - lastPump_ >= kPumpIntervalUs) pump(machine);
+  // Called at every port access: look at the host's events only every
+  // millisecond (every 250 ms while the window is quiet).
+  if (!pumped_ || now - lastPump_ >= (quiet(now) ? kQuietPumpIntervalUs : kPumpIntervalUs))
+    pump(machine);
+  sound_->follow(machine.speaker().frequency(), now);
   presentIfChanged(machine);
 }
 
@@ -108,26 +106,46 @@ uint64_t WindowFrontEnd::nextEventTime(const platform::Machine& machine) {
   return next;
 }
 
+bool WindowFrontEnd::quiet(uint64_t now) const {
+  return display_->available() && now - lastActivity_ >= kQuietAfterUs;
+}
+
 void WindowFrontEnd::sleepUntil(platform::Machine& machine, uint64_t until) {
   until = std::min(until, nextEventTime(machine));
   const uint64_t now = machine.now();
   if (now >= until) return;
   const int ms = int(std::min<uint64_t>((until - now + 999) / 1000, 1000));
-  // Wakes early for a host event, which is then handled at once.
-  if (SDL_WaitEventTimeout(nullptr, ms)) pump(machine);
+  if (quiet(now)) {
+    // Events SDL's own calls may have read stay unseen by the connection.
+    if (touched_) {
+      pump(machine);
+      if (!quiet(machine.now())) return;
+    }
+    if (display_->wait(ms) || machine.now() - lastPump_ >= kQuietPumpIntervalUs) pump(machine);
+    return;
+  }
+  // Wakes early for a host event, which is then handled at once. The wait
+  // has looked at the host's events already, so a quiet wake-up needs no
+  // further look for a while.
+  if (SDL_WaitEventTimeout(nullptr, ms)) {
+    pump(machine);
+  } else {
+    lastPump_ = machine.now();
+  }
 }
 
 void WindowFrontEnd::pump(platform::Machine& machine) {
   pumped_ = true;
   lastPump_ = machine.now();
+  touched_ = false;
   SDL_PumpEvents();
   SDL_Event e, next;
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+    lastActivity_ = lastPump_;
     bool hasNext = SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
     if (handle(machine, e, hasNext ? &next : nullptr))
       SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
   }
-  sound_->follow(machine.speaker().frequency(), machine.now());
 }
 
 bool WindowFrontEnd::handle(platform::Machine& machine, const SDL_Event& e, const SDL_Event* next) {
@@ -137,8 +155,11 @@ bool WindowFrontEnd::handle(platform::Machine& machine, const SDL_Event& e, cons
       return false;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) machine.requestExit(1);
-      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-        redraw();
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        picture_.repaint(window_);
+        touched_ = true;
+      }
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) redraw();
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) capture(false);
       return false;
     case SDL_KEYDOWN: {
@@ -225,16 +246,19 @@ void WindowFrontEnd::capture(bool on) {
     }
   }
   captured_ = on;
+  touched_ = true;
   updateTitle();
 }
 
 void WindowFrontEnd::updateTitle() {
   SDL_SetWindowTitle(window_, captured_ ? kTitleCaptured : kTitleFree);
+  touched_ = true;
 }
 
 void WindowFrontEnd::toggleFullscreen() {
   fullscreen_ = !fullscreen_;
   SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  touched_ = true;
   redraw();
 }
 
@@ -250,16 +274,14 @@ void WindowFrontEnd::presentIfChanged(platform::Machine& machine) {
 }
 
 void WindowFrontEnd::present(const platform::Frame& frame) {
-  SDL_UpdateTexture(texture_, nullptr, frame.rgb.data(), kWidth * int(sizeof(uint32_t)));
-  redraw();
+  picture_.show(window_, frame.rgb.data());
+  ++framesPresented_;
+  touched_ = true;
 }
 
 void WindowFrontEnd::redraw() {
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  SDL_RenderPresent(renderer_);
-  ++framesPresented_;
+  picture_.redraw(window_);
+  touched_ = true;
 }
 
 }  // namespace tarvo::host

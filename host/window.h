@@ -8,14 +8,14 @@
 #include <ostream>
 #include <string>
 
+#include "host/displaywait.h"
 #include "host/hostinput.h"
+#include "host/picture.h"
 #include "host/scriptrunner.h"
 #include "host/sound.h"
 #include "platform/hostlink.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 union SDL_Event;
 
 namespace tarvo::platform {
@@ -32,6 +32,12 @@ struct WindowOptions {
 class WindowFrontEnd final : public platform::HostLink {
  public:
   static constexpr uint64_t kPumpIntervalUs = 1'000;
+  // A second after the last host event the window is quiet: it then waits on
+  // the window system's connection and looks through SDL's other event
+  // sources (pushed events, input methods) only every 250 ms; a signal wakes
+  // it at once.
+  static constexpr uint64_t kQuietAfterUs = 1'000'000;
+  static constexpr uint64_t kQuietPumpIntervalUs = 250'000;
   static constexpr uint64_t kFrameIntervalUs = 16'667;  // at most 60 frames a second
 
   // Opens the window; nullptr and `error` when there is no display. Input goes
@@ -56,6 +62,7 @@ class WindowFrontEnd final : public platform::HostLink {
   bool mouseCaptured() const { return captured_; }
   bool fullscreen() const { return fullscreen_; }
   int scale() const { return scale_; }
+  // Frames taken from scan-out and shown (only their changed rows are drawn).
   uint64_t framesPresented() const { return framesPresented_; }
   uint64_t firstPresentAt() const { return firstPresentAt_; }  // machine time; kNever before
   SDL_Window* sdlWindow() const { return window_; }
@@ -63,6 +70,7 @@ class WindowFrontEnd final : public platform::HostLink {
  private:
   WindowFrontEnd() = default;
   void pump(platform::Machine& machine);
+  bool quiet(uint64_t now) const;
   // Handles `e`; true when it used up `next` too (the text of a key).
   bool handle(platform::Machine& machine, const SDL_Event& e, const SDL_Event* next);
   void typeText(const char* utf8);
@@ -73,13 +81,13 @@ class WindowFrontEnd final : public platform::HostLink {
   void redraw();
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  WindowPicture picture_;
   std::unique_ptr<MachineInput> machineInput_;
   HostInput* input_ = nullptr;
   ScriptRunner* script_ = nullptr;
   std::ostream* err_ = nullptr;
   std::unique_ptr<SpeakerSound> sound_;
+  std::unique_ptr<DisplayWait> display_;
 
   int scale_ = 1;
   bool fullscreen_ = false;
@@ -87,6 +95,8 @@ class WindowFrontEnd final : public platform::HostLink {
   bool scriptFailed_ = false;
   bool pumped_ = false;
   uint64_t lastPump_ = 0;
+  uint64_t lastActivity_ = 0;
+  bool touched_ = false;  // SDL talked to the window system since the last pump
   uint64_t shownGeneration_ = 0;
   uint64_t lastPresent_ = 0;
   uint64_t framesPresented_ = 0;

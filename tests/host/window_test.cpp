@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "host/run.h"
@@ -150,28 +151,56 @@ TEST_F(WindowDummy, PresentsOnlyAChangedPictureAtMostSixtyTimesASecond) {
   EXPECT_GE(m.now(), first + WindowFrontEnd::kFrameIntervalUs);
 }
 
-TEST_F(WindowDummy, ShowsTheFrameScaledWithItsColours) {
+// The colour the window shows at (x, y) of its surface, as 0xRRGGBB.
+uint32_t shownAt(SDL_Window* window, int x, int y) {
+  SDL_Surface* s = SDL_GetWindowSurface(window);
+  const uint8_t* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
+  uint32_t pixel = 0;
+  std::memcpy(&pixel, p, s->format->BytesPerPixel);
+  Uint8 r, g, b;
+  SDL_GetRGB(pixel, s->format, &r, &g, &b);
+  return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+}
+
+TEST_F(WindowDummy, ShowsTheFrameScaledWithItsColoursAndAspect) {
   Machine m = makeMachine();
   std::string error;
   auto front = WindowFrontEnd::open(m, WindowOptions{2, false}, error);
   ASSERT_TRUE(front) << error;
+  SDL_Window* w = front->sdlWindow();
+  front->deliver(m);  // the machine's own picture is shown; it does not change after
   auto frame = std::make_unique<platform::Frame>();
   frame->rgb[20 * 640 + 10] = 0x123456;
   frame->rgb[479 * 640 + 639] = 0xFFFFFF;
   front->present(*frame);
+  EXPECT_EQ(shownAt(w, 20, 40), 0x123456u);
+  EXPECT_EQ(shownAt(w, 21, 41), 0x123456u);
+  EXPECT_EQ(shownAt(w, 22, 41), 0u);
+  EXPECT_EQ(shownAt(w, 19, 40), 0u);
+  EXPECT_EQ(shownAt(w, 1279, 959), 0xFFFFFFu);
+  EXPECT_EQ(shownAt(w, 1277, 957), 0u);
 
-  std::vector<uint32_t> shown(1280 * 960);
-  SDL_Renderer* renderer = SDL_GetRenderer(front->sdlWindow());
-  ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, shown.data(), 1280 * 4),
-            0)
-      << SDL_GetError();
-  auto at = [&](int x, int y) { return shown[size_t(y) * 1280 + size_t(x)] & 0xFFFFFF; };
-  EXPECT_EQ(at(20, 40), 0x123456u);
-  EXPECT_EQ(at(21, 41), 0x123456u);
-  EXPECT_EQ(at(22, 41), 0u);
-  EXPECT_EQ(at(19, 40), 0u);
-  EXPECT_EQ(at(1279, 959), 0xFFFFFFu);
-  EXPECT_EQ(at(1277, 957), 0u);
+  // Only changed rows are drawn again, and drawn right.
+  frame->rgb[20 * 640 + 10] = 0xABCDEF;
+  frame->rgb[300 * 640 + 0] = 0x00FF00;
+  front->present(*frame);
+  EXPECT_EQ(shownAt(w, 21, 41), 0xABCDEFu);
+  EXPECT_EQ(shownAt(w, 1, 601), 0x00FF00u);
+  EXPECT_EQ(shownAt(w, 1279, 959), 0xFFFFFFu);
+
+  // A wider window: the picture keeps its aspect between black bars.
+  SDL_SetWindowSize(w, 1000, 480);
+  SDL_Event exposed{};
+  exposed.type = SDL_WINDOWEVENT;
+  exposed.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+  push({exposed});
+  handOver(*front, m);
+  ASSERT_EQ(SDL_GetWindowSurface(w)->w, 1000);
+  EXPECT_EQ(shownAt(w, 180 + 10, 20), 0xABCDEFu);
+  EXPECT_EQ(shownAt(w, 180 + 639, 479), 0xFFFFFFu);
+  EXPECT_EQ(shownAt(w, 180, 300), 0x00FF00u);
+  EXPECT_EQ(shownAt(w, 179, 300), 0u);
+  EXPECT_EQ(shownAt(w, 999, 479), 0u);
 }
 
 TEST(WindowOpen, WithoutADisplayTheMessageNamesHeadless) {
