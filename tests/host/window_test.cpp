@@ -143,6 +143,10 @@ TEST_F(WindowDummy, PresentsOnlyAChangedPictureAtMostSixtyTimesASecond) {
   // the front end wakes for it.
   m.notePictureChange();
   EXPECT_EQ(front->nextEventTime(m), first + WindowFrontEnd::kFrameIntervalUs);
+  const uint64_t changedAt = m.now();
+  front->deliver(m);
+  if (changedAt < first + WindowFrontEnd::kFrameIntervalUs)
+    EXPECT_EQ(front->framesPresented(), 1u) << "presented sooner than a sixtieth of a second";
   for (int i = 0; i < 100 && front->framesPresented() < 2; ++i) {
     front->sleepUntil(m, m.now() + 1'000'000);
     front->deliver(m);
@@ -305,7 +309,9 @@ TEST(WindowUnderXvfb, RunsInARealXServer) {
   const std::string xvfbRun = findInPath("xvfb-run");
   if (xvfbRun.empty()) GTEST_SKIP() << "xvfb-run is not installed";
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  auto r = test::runProgram({xvfbRun, "-a", "-s", "-screen 0 1280x1024x24", self,
+  // -noreset: otherwise the server starts afresh when one test's window
+  // closes, and the next test's connection can be refused meanwhile.
+  auto r = test::runProgram({xvfbRun, "-a", "-s", "-screen 0 1280x1024x24 -noreset", self,
                              "--gtest_filter=WindowX.*"},
                             {"TARVO_UNDER_XVFB=1"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
