@@ -1,5 +1,6 @@
 #include "host/cmdline.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -28,24 +29,17 @@ const OptionSpec* findOption(std::string_view name) {
   return nullptr;
 }
 
-// Options that name one thing may be given once; --set is the repeatable one.
-bool setOnce(std::string& field, bool& seen, std::string_view name, const std::string& value,
-             std::string& error) {
-  if (seen) {
-    error = std::string(name) + " given twice";
-    return false;
-  }
-  seen = true;
-  field = value;
-  return true;
-}
-
-bool apply(Options& o, std::string_view name, const std::string& value, std::string& error) {
+// Stores one option's value; false with `error` when it is refused.
+bool store(Options& o, std::string_view name, const std::string& value, std::string& error) {
   static constexpr int kMaxScale = 8;
   if (name == "--headless") o.headless = true;
   else if (name == "--fullscreen") o.fullscreen = true;
   else if (name == "--help") o.help = true;
   else if (name == "--version") o.version = true;
+  else if (name == "--script") o.script = value;
+  else if (name == "--dir") o.dir = value;
+  else if (name == "--machine") o.machine = value;
+  else if (name == "--screenshot") o.screenshot = value;
   else if (name == "--set") {
     auto eq = value.find('=');
     if (eq == std::string::npos || eq == 0) {
@@ -70,7 +64,7 @@ bool apply(Options& o, std::string_view name, const std::string& value, std::str
 
 bool parseCommandLine(const std::vector<std::string>& args, Options& options, std::string& error) {
   Options o;
-  bool seenScript = false, seenDir = false, seenMachine = false, seenShot = false, seenScale = false;
+  std::vector<std::string_view> given;  // options with a value, which may be given once (--set aside)
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     std::string_view name = arg;
@@ -87,36 +81,26 @@ bool parseCommandLine(const std::vector<std::string>& args, Options& options, st
                                    : "unexpected argument '" + arg + "'";
       return false;
     }
-    if (spec->takes == Takes::Nothing) {
-      if (inlineValue) {
-        error = std::string(name) + " takes no value";
-        return false;
-      }
-    } else {
-      if (!inlineValue) {
-        // A following option is not taken as a value; --opt=--x still can be.
-        if (i + 1 >= args.size() || args[i + 1].starts_with("--")) {
-          error = std::string(name) + " needs a value";
-          return false;
-        }
-        value = args[++i];
-      }
+    if (spec->takes == Takes::Nothing && inlineValue) {
+      error = std::string(name) + " takes no value";
+      return false;
+    }
+    if (spec->takes == Takes::Value) {
+      // A following option is not taken as a value; --opt=--x still can be.
+      if (!inlineValue && i + 1 < args.size() && !args[i + 1].starts_with("--")) value = args[++i];
       if (value.empty()) {
         error = std::string(name) + " needs a value";
         return false;
       }
+      if (name != "--set") {
+        if (std::find(given.begin(), given.end(), spec->name) != given.end()) {
+          error = std::string(name) + " given twice";
+          return false;
+        }
+        given.push_back(spec->name);
+      }
     }
-    bool ok = true;
-    if (name == "--script") ok = setOnce(o.script, seenScript, name, value, error);
-    else if (name == "--dir") ok = setOnce(o.dir, seenDir, name, value, error);
-    else if (name == "--machine") ok = setOnce(o.machine, seenMachine, name, value, error);
-    else if (name == "--screenshot") ok = setOnce(o.screenshot, seenShot, name, value, error);
-    else if (name == "--scale" && seenScale) { error = "--scale given twice"; ok = false; }
-    else {
-      seenScale = seenScale || name == "--scale";
-      ok = apply(o, name, value, error);
-    }
-    if (!ok) return false;
+    if (!store(o, name, value, error)) return false;
   }
   if (!o.help && !o.version && o.headless && o.script.empty()) {
     error = "--headless needs --script FILE";

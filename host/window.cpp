@@ -246,7 +246,6 @@ void WindowFrontEnd::capture(bool on) {
     }
   }
   captured_ = on;
-  touched_ = true;
   updateTitle();
 }
 
