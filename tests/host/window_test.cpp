@@ -145,8 +145,9 @@ TEST_F(WindowDummy, PresentsOnlyAChangedPictureAtMostSixtyTimesASecond) {
   EXPECT_EQ(front->nextEventTime(m), first + WindowFrontEnd::kFrameIntervalUs);
   const uint64_t changedAt = m.now();
   front->deliver(m);
-  if (changedAt < first + WindowFrontEnd::kFrameIntervalUs)
+  if (changedAt < first + WindowFrontEnd::kFrameIntervalUs) {
     EXPECT_EQ(front->framesPresented(), 1u) << "presented sooner than a sixtieth of a second";
+  }
   for (int i = 0; i < 100 && front->framesPresented() < 2; ++i) {
     front->sleepUntil(m, m.now() + 1'000'000);
     front->deliver(m);
