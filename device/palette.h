@@ -16,4 +16,20 @@ struct PaletteState {
   AttributeColour attributeColour;
 };
 
+// Effects; each hides the pointer for its duration and ties every step to
+// the vertical retrace.
+void fadeOut();
+void fadeIn();
+void blackOut();
+void restorePalette();
+void stretchFadeOut();
+
+// The whole DAC into paletteBuffer, after a retrace; no pointer handling.
+void readDacToPalette();
+
+// Single colours, through the attribute palette register of `attribute`.
+uint8_t getAttributeDacIndex(uint8_t attribute);
+void readAttributeColour(uint8_t attribute);
+void writeAttributeColour(uint8_t attribute);
+
 }  // namespace tarvo::device

@@ -1,1 +1,19 @@
-int main() { return 2; }
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "host/program.h"
+#include "host/run.h"
+
+// The window system's libraries keep some memory until the process ends; a
+// leak check of our code (a sanitizer build) must not report theirs.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libX11.so\nleak:libdbus-1.so\nleak:libSDL2-2.0.so\n";
+}
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  tarvo::host::Program program;
+  if (auto main = tarvo::host::programMain()) program = main;
+  return tarvo::host::run(args, program, std::cout, std::cerr);
+}

@@ -59,13 +59,26 @@ void Vga::out(uint16_t port, uint8_t value) {
 
 uint8_t Vga::readInputStatus1() {
   attribute_.resetFlipFlop();
-  uint64_t t = machine_.now();
-  uint64_t frame = t * 60 / 1'000'000;
-  while (frameStart(frame + 1) <= t) ++frame;
-  bool retrace = t < frameStart(frame) + kRetraceMicroseconds;
-  machine_.waitUntil(retrace ? frameStart(frame) + kRetraceMicroseconds : frameStart(frame + 1));
+  auto inRetrace = [](uint64_t t, uint64_t& nextEdge) {
+    uint64_t frame = t * 60 / 1'000'000;
+    while (frameStart(frame + 1) <= t) ++frame;
+    bool retrace = t < frameStart(frame) + kRetraceMicroseconds;
+    nextEdge = retrace ? frameStart(frame) + kRetraceMicroseconds : frameStart(frame + 1);
+    return retrace;
+  };
+  uint64_t nextEdge = 0;
+  bool retrace = inRetrace(machine_.now(), nextEdge);
+  // A poll that would see the same state again waits for the signal's next
+  // edge instead, so a retrace wait sleeps rather than spins, and ends at the
+  // start of the next retrace.
+  if (lastStatusValid_ && retrace == lastRetrace_) {
+    machine_.waitUntil(nextEdge);
+    retrace = inRetrace(machine_.now(), nextEdge);
+  }
+  lastStatusValid_ = true;
+  lastRetrace_ = retrace;
   // Bit 3 vertical retrace; bit 0 (display disabled) is set during it too.
-  return retrace ? 0x00 : 0x09;
+  return retrace ? 0x09 : 0x00;
 }
 
 uint8_t Vga::readMemory(uint16_t offset) { return memory_.read(offset, graphics_); }

@@ -27,9 +27,9 @@ class Vga {
 
   explicit Vga(Machine& machine) : machine_(machine) {}
 
-  // Ports 0x3C0..0x3CF, 0x3D4, 0x3D5, 0x3DA. A read of 0x3DA first waits for
-  // the next edge of the retrace signal and returns the state after it, so
-  // a wait for the retrace sleeps rather than spins.
+  // Ports 0x3C0..0x3CF, 0x3D4, 0x3D5, 0x3DA. A read of 0x3DA that would see
+  // the same retrace state as the read before waits for the signal's next
+  // edge first, so a wait for the retrace sleeps rather than spins.
   uint8_t in(uint16_t port);
   void out(uint16_t port, uint8_t value);
   // Processor access to the 0xA000 window (offset into each plane).
@@ -65,6 +65,8 @@ class Vga {
   AttributeController attribute_;
   VideoMemory memory_;
   uint8_t miscOutput_ = 0x67;
+  bool lastStatusValid_ = false;  // the retrace state the last 0x3DA read gave
+  bool lastRetrace_ = false;
   uint8_t featureControl_ = 0;
 };
 

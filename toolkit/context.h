@@ -4,12 +4,22 @@
 #include <array>
 
 #include "device/draw.h"
+#include "toolkit/clock.h"
+#include "toolkit/input.h"
+#include "toolkit/windows.h"
+#include "toolkit/zones.h"
 
 namespace tarvo::toolkit {
 
 struct Toolkit {
+  WindowStack windows;
+  ZoneTable zones;
+  HotZone lastLookup;
+  PressBuffer pressBuffer{};
+  Clock clock;
   // Slot 1 for widgets, slot 2 for the clock, the saver and the dialog windows.
   std::array<device::DrawState, 2> drawStateSlots{};
+  UtilityHooks utilities;
 };
 
 // The toolkit of the running program (the current thread's).

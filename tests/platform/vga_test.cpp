@@ -219,13 +219,15 @@ TEST_F(VgaTest, RetraceWaitSleepsOneFrameAndEndsAtAFrameStart) {
   EXPECT_EQ(m.now(), Vga::frameStart(2));
   EXPECT_EQ(Vga::frameStart(2), 33333u);
 
-  m.pause(5000);  // mid-frame
+  m.pause(5000);  // mid-frame: the next retrace is the one of frame 3
   waitForRetrace();
-  EXPECT_EQ(m.now(), Vga::frameStart(4));
+  EXPECT_EQ(m.now(), Vga::frameStart(3));
 }
 
-TEST_F(VgaTest, InputStatusReportsTheStateAfterTheNextEdge) {
+TEST_F(VgaTest, InputStatusWaitsForTheNextEdgeOnlyWhenItWouldRepeatItself) {
   m.pause(100);
+  EXPECT_EQ(m.in(0x3DA), 0x00);  // display time: the state as it is, at once
+  EXPECT_EQ(m.now(), 100u);
   EXPECT_EQ(m.in(0x3DA), 0x09);  // retrace starts with frame 1; bit 0 mirrors bit 3
   EXPECT_EQ(m.now(), Vga::frameStart(1));
   EXPECT_EQ(m.in(0x3DA), 0x00);

@@ -1,0 +1,149 @@
+#include "device/palette.h"
+
+#include "device/context.h"
+#include "device/display.h"
+#include "device/mouse.h"
+#include "platform/videobios.h"
+
+namespace tarvo::device {
+
+namespace {
+
+constexpr uint16_t kDacReadIndex = 0x3C7;
+constexpr uint16_t kDacWriteIndex = 0x3C8;
+constexpr uint16_t kDacData = 0x3C9;
+constexpr uint16_t kCrtc = 0x3D4;
+constexpr int kFadeSteps = 32;
+
+using Values = std::array<uint8_t, 768>;
+
+void readDac(Values& values) {
+  pc().out(kDacReadIndex, 0);
+  for (uint8_t& v : values) v = pc().in(kDacData);
+}
+
+void writeDac(const Values& values) {
+  for (uint8_t v : values) pc().out(kDacData, v);
+}
+
+void writeDacZeros() {
+  for (int i = 0; i < 768; ++i) pc().out(kDacData, 0);
+}
+
+// Each value above 0 down by 2, not below 0.
+void lower(Values& values) {
+  for (uint8_t& v : values) {
+    if (v > 0) --v;
+    if (v > 0) --v;
+  }
+}
+
+// Each value that differs from its target 2 closer, never past it.
+void raiseTowards(Values& values, const Values& target) {
+  for (size_t i = 0; i < values.size(); ++i) {
+    for (int twice = 0; twice < 2; ++twice)
+      if (values[i] != target[i]) ++values[i];
+  }
+}
+
+void writeFadeStep() {
+  pc().out(kDacWriteIndex, 0);
+  waitForRetrace();
+  writeDac(dev().palette.fadeBuffer);
+}
+
+void sendPaletteBuffer() {
+  waitForRetrace();
+  pc().out(kDacWriteIndex, 0);
+  writeDac(dev().palette.paletteBuffer);
+}
+
+}  // namespace
+
+void fadeOut() {
+  PaletteState& p = dev().palette;
+  hidePointer();
+  waitForRetrace();
+  readDac(p.fadeBuffer);
+  for (int step = 0; step < kFadeSteps; ++step) {
+    lower(p.fadeBuffer);
+    writeFadeStep();
+  }
+  showPointer();
+}
+
+void fadeIn() {
+  PaletteState& p = dev().palette;
+  hidePointer();
+  waitForRetrace();
+  pc().out(kDacWriteIndex, 0);
+  writeDacZeros();
+  p.fadeBuffer.fill(0);
+  for (int step = 0; step < kFadeSteps; ++step) {
+    raiseTowards(p.fadeBuffer, p.paletteBuffer);
+    writeFadeStep();
+  }
+  showPointer();
+}
+
+void blackOut() {
+  hidePointer();
+  pc().out(kDacWriteIndex, 0);
+  waitForRetrace();
+  writeDacZeros();
+  showPointer();
+}
+
+void restorePalette() {
+  hidePointer();
+  sendPaletteBuffer();
+  showPointer();
+}
+
+// Darkens while every pixel row is shown once more each step.
+void stretchFadeOut() {
+  PaletteState& p = dev().palette;
+  hidePointer();
+  if (dev().display.scrollOffset != 0) concealHiddenPanel();
+  pc().out(kCrtc, 0x09);
+  const uint8_t scanLines = pc().in(kCrtc + 1);
+  const uint8_t top = scanLines & 0xE0;
+  waitForRetrace();
+  readDac(p.fadeBuffer);
+  for (uint8_t k = 0; k < kFadeSteps; ++k) {
+    pauseLoop(kScrollStepPasses);
+    waitForRetrace();
+    pc().out(kCrtc, 0x09);
+    pc().out(kCrtc + 1, uint8_t(top | k));
+    lower(p.fadeBuffer);
+    writeFadeStep();
+  }
+  pc().out(kCrtc, 0x09);
+  pc().out(kCrtc + 1, scanLines);
+  showPointer();
+}
+
+void readDacToPalette() {
+  waitForRetrace();
+  readDac(dev().palette.paletteBuffer);
+}
+
+uint8_t getAttributeDacIndex(uint8_t attribute) { return pc().videoBios().readAttributePaletteRegister(attribute); }
+
+void readAttributeColour(uint8_t attribute) {
+  AttributeColour& c = dev().palette.attributeColour;
+  pc().out(kDacReadIndex, getAttributeDacIndex(attribute));
+  c.red = pc().in(kDacData);
+  c.green = pc().in(kDacData);
+  c.blue = pc().in(kDacData);
+}
+
+void writeAttributeColour(uint8_t attribute) {
+  const AttributeColour& c = dev().palette.attributeColour;
+  pc().out(kDacWriteIndex, getAttributeDacIndex(attribute));
+  pc().out(kDacData, uint8_t(c.red));
+  pc().out(kDacData, uint8_t(c.green));
+  pc().out(kDacData, uint8_t(c.blue));
+}
+
+}  // namespace tarvo::device

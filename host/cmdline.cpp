@@ -1,0 +1,200 @@
+#include "host/cmdline.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+
+namespace tarvo::host {
+
+namespace {
+
+enum class Takes { Nothing, Value };
+
+struct OptionSpec {
+  std::string_view name;
+  Takes takes;
+};
+
+constexpr OptionSpec kOptions[] = {
+    {"--headless", Takes::Nothing}, {"--script", Takes::Value},
+    {"--dir", Takes::Value},        {"--machine", Takes::Value},
+    {"--set", Takes::Value},        {"--screenshot", Takes::Value},
+    {"--scale", Takes::Value},      {"--fullscreen", Takes::Nothing},
+    {"--help", Takes::Nothing},     {"--version", Takes::Nothing},
+};
+
+const OptionSpec* findOption(std::string_view name) {
+  for (const auto& o : kOptions)
+    if (o.name == name) return &o;
+  return nullptr;
+}
+
+// Stores one option's value; false with `error` when it is refused.
+bool store(Options& o, std::string_view name, const std::string& value, std::string& error) {
+  static constexpr int kMaxScale = 8;
+  if (name == "--headless") o.headless = true;
+  else if (name == "--fullscreen") o.fullscreen = true;
+  else if (name == "--help") o.help = true;
+  else if (name == "--version") o.version = true;
+  else if (name == "--script") o.script = value;
+  else if (name == "--dir") o.dir = value;
+  else if (name == "--machine") o.machine = value;
+  else if (name == "--screenshot") o.screenshot = value;
+  else if (name == "--set") {
+    auto eq = value.find('=');
+    if (eq == std::string::npos || eq == 0) {
+      error = "--set needs KEY=VALUE, not '" + value + "'";
+      return false;
+    }
+    o.settings.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+  } else if (name == "--scale") {
+    int n = 0;
+    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (ec != std::errc() || end != value.data() + value.size() || n < 1 || n > kMaxScale) {
+      error = "--scale needs a whole number from 1 to " + std::to_string(kMaxScale) + ", not '" +
+              value + "'";
+      return false;
+    }
+    o.scale = n;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool parseCommandLine(const std::vector<std::string>& args, Options& options, std::string& error) {
+  Options o;
+  std::vector<std::string_view> given;  // options with a value, which may be given once (--set aside)
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    std::string_view name = arg;
+    std::string value;
+    bool inlineValue = false;
+    if (auto eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
+      name = std::string_view(arg).substr(0, eq);
+      value = arg.substr(eq + 1);
+      inlineValue = true;
+    }
+    const OptionSpec* spec = findOption(name);
+    if (!spec) {
+      error = arg.starts_with("-") ? "unknown option '" + std::string(name) + "'"
+                                   : "unexpected argument '" + arg + "'";
+      return false;
+    }
+    if (spec->takes == Takes::Nothing && inlineValue) {
+      error = std::string(name) + " takes no value";
+      return false;
+    }
+    if (spec->takes == Takes::Value) {
+      // A following option is not taken as a value; --opt=--x still can be.
+      if (!inlineValue && i + 1 < args.size() && !args[i + 1].starts_with("--")) value = args[++i];
+      if (value.empty()) {
+        error = std::string(name) + " needs a value";
+        return false;
+      }
+      if (name != "--set") {
+        if (std::find(given.begin(), given.end(), spec->name) != given.end()) {
+          error = std::string(name) + " given twice";
+          return false;
+        }
+        given.push_back(spec->name);
+      }
+    }
+    if (!store(o, name, value, error)) return false;
+  }
+  if (!o.help && !o.version && o.headless && o.script.empty()) {
+    error = "--headless needs --script FILE";
+    return false;
+  }
+  options = std::move(o);
+  return true;
+}
+
+bool buildMachineConfig(const Options& options, const std::string& currentDir,
+                        platform::MachineConfig& config, std::string& error) {
+  platform::MachineConfig c;
+  if (!options.machine.empty()) {
+    std::string why;
+    if (!platform::loadMachineFile(c, options.machine, why)) {
+      error = "--machine " + options.machine + ": " + why;
+      return false;
+    }
+  }
+  for (const auto& [key, value] : options.settings) {
+    std::string why = platform::applySetting(c, key, value, currentDir);
+    if (!why.empty()) {
+      error = "--set " + key + "=" + value + ": " + why;
+      return false;
+    }
+  }
+  config = std::move(c);
+  return true;
+}
+
+std::string versionText() { return "tarvo " TARVO_VERSION "\n"; }
+
+std::string helpText() {
+  return R"(Usage: tarvo [OPTIONS]
+
+Runs the menu shell once on a fresh virtual PC and exits with its exit code.
+
+Options:
+  --headless            no window; virtual clock; needs --script
+  --script FILE         feed the input from FILE; in a window its waits are real time
+  --dir DIR             working directory (default: the current one)
+  --machine FILE        virtual PC description, key = value lines
+  --set KEY=VALUE       one machine setting; repeatable; wins over --machine
+  --screenshot FILE     write the displayed frame as PNG when the run ends
+  --scale N             window scale 1..8 (default: the largest up to 2 that fits)
+  --fullscreen          start in full screen; Alt+Enter toggles it
+  --help, --version     print this text or the version and exit
+Every option taking a value accepts --opt VALUE and --opt=VALUE.
+
+Machine settings (default in brackets):
+  vga            vesa | vga | mono | none [vga]
+  vesa.version   major * 100 + minor [102]
+  vesa.oem       text [Tarvo Virtual VGA]
+  dos.version    [622]
+  dos.oem        [255]
+  cpu            86 | 286 | 386 | 486 | pentium [pentium]
+  fpu            none | 87 | 287 | 387 [387]
+  xms.kb         0 = no XMS driver [16384]
+  xms.version    [0x0300]
+  ems            0 | 1 [0]
+  mouse.type     none | bus | serial | inport | ps2 | hp [ps2]
+  mouse.version  [820]
+  mouse.irq      [12]
+  mouse.answers24h  0 | 1: the driver knows function 24h [1]
+  dos.memory.kb  free conventional memory [400]
+  timedwait.refused  0 | 1: the BIOS refuses int 15h AH=83h [0]
+  netware        none | FILE with server, version, connections, revision,
+                 connection, user, serial, application lines [none]
+  time           start of the virtual clock, ISO 8601 [2026-01-05T09:05:00]
+  textscreen     FILE: the text screen found at start, 80 x 25 CP437 bytes
+                 or UTF-8 lines [blank]
+
+Script lines (UTF-8; # starts a comment; times in milliseconds):
+  key NAME          press and release a key: a..z, 0..9, F1..F12, Enter, Esc,
+                    Tab, Backspace, Space, Up, Down, Left, Right, Home, End,
+                    Ins, Del, PgUp, PgDn; prefixes Ctrl+, Shift+, Alt+ combine
+  type TEXT         type the characters of TEXT (the rest of the line)
+  click X Y         put the pointer on (X, Y) and click the left button (40 ms)
+  press X Y         hold the left button down at (X, Y)
+  release           let the left button go
+  move DX DY        move the mouse by DX, DY mickeys
+  wait MS           let MS milliseconds pass
+  broadcast TEXT    a NetWare broadcast message arrives (the rest of the line)
+  screenshot FILE   write the displayed frame as an RGB PNG
+  colours FILE      write the colour indices 0..15 as an 8-bit grey PNG
+Each line happens 10 ms after the previous one has finished: a key goes down
+and comes up 1 ms later, typed characters follow each other 10 ms apart.
+
+Exit status:
+  0  the shell left commands to run in HMTMP.BAT
+  1  the user left the shell (or closed the window)
+  2  a usage, machine or script error (the message names the line)
+  3  a headless script ran out while the shell was still running
+)";
+}
+
+}  // namespace tarvo::host

@@ -1,0 +1,38 @@
+// The command line of tarvo: options that configure the virtual PC and the
+// front end, never the program it runs.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/config.h"
+
+namespace tarvo::host {
+
+struct Options {
+  bool headless = false;
+  std::string script;       // empty: no script
+  std::string dir;          // empty: the current directory
+  std::string machine;      // empty: the default machine
+  std::vector<std::pair<std::string, std::string>> settings;  // --set, in order
+  std::string screenshot;   // empty: none at the end
+  int scale = 0;            // 0: chosen from the desktop size
+  bool fullscreen = false;
+  bool help = false;
+  bool version = false;
+};
+
+// Parses the arguments after the program name. On failure `error` holds the
+// one message to print.
+bool parseCommandLine(const std::vector<std::string>& args, Options& options, std::string& error);
+
+// The machine the options describe: defaults, then the --machine file, then
+// every --set in order. `currentDir` resolves relative file names of --set.
+bool buildMachineConfig(const Options& options, const std::string& currentDir,
+                        platform::MachineConfig& config, std::string& error);
+
+std::string helpText();
+std::string versionText();
+
+}  // namespace tarvo::host

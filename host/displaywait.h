@@ -1,0 +1,24 @@
+// Waiting on the window system's connection itself: a quiet way for an idle
+// window to sleep until the next host event, without SDL looking through its
+// event sources on every wake-up.
+#pragma once
+
+struct SDL_Window;
+
+namespace tarvo::host {
+
+class DisplayWait {
+ public:
+  // Finds the connection of `window`'s window system (X11 only; elsewhere
+  // there is none and the caller waits through SDL).
+  explicit DisplayWait(SDL_Window* window);
+  bool available() const { return fd_ >= 0; }
+  // Sleeps up to `ms` milliseconds; true when the connection has something to
+  // read or a signal came, false when the time ran out.
+  bool wait(int ms) const;
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace tarvo::host

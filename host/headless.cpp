@@ -1,0 +1,35 @@
+#include "host/headless.h"
+
+#include "platform/machine.h"
+
+namespace tarvo::host {
+
+void HeadlessFrontEnd::deliver(platform::Machine& machine) {
+  if (ending_) return;
+  std::string error;
+  if (!runner_.deliverDue(machine, input_, error)) {
+    err_ << error << '\n';
+    ending_ = true;
+    machine.requestExit(2);
+    return;
+  }
+  if (runner_.ranOut(machine.now()) && machine.now() >= runner_.endTime() + kRunOutLimitUs)
+    ranOut(machine);
+}
+
+uint64_t HeadlessFrontEnd::nextEventTime(const platform::Machine& machine) {
+  if (ending_) return kNever;
+  return runner_.ranOut(machine.now()) ? runner_.endTime() + kRunOutLimitUs : runner_.nextTime();
+}
+
+void HeadlessFrontEnd::inputIdle(platform::Machine& machine) {
+  if (!ending_ && runner_.ranOut(machine.now())) ranOut(machine);
+}
+
+void HeadlessFrontEnd::ranOut(platform::Machine& machine) {
+  err_ << "tarvo: the script ran out while the program was still running\n";
+  ending_ = true;
+  machine.requestExit(3);
+}
+
+}  // namespace tarvo::host

@@ -1,0 +1,97 @@
+#include "host/run.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <system_error>
+
+#include "host/cmdline.h"
+#include "host/headless.h"
+#include "host/hostinput.h"
+#include "host/png.h"
+#include "host/script.h"
+#include "host/scriptrunner.h"
+#include "host/window.h"
+#include "platform/dos.h"
+#include "platform/machine.h"
+#include "platform/scanout.h"
+
+namespace tarvo::host {
+
+int run(const std::vector<std::string>& args, const Program& program, std::ostream& out,
+        std::ostream& err) {
+  namespace fs = std::filesystem;
+  Options options;
+  std::string error;
+  if (!parseCommandLine(args, options, error)) {
+    err << "tarvo: " << error << " (see tarvo --help)\n";
+    return 2;
+  }
+  if (options.help) {
+    out << helpText();
+    return 0;
+  }
+  if (options.version) {
+    out << versionText();
+    return 0;
+  }
+
+  std::error_code ec;
+  const fs::path current = fs::current_path(ec);
+  platform::MachineConfig config;
+  if (!buildMachineConfig(options, current.string(), config, error)) {
+    err << "tarvo: " << error << '\n';
+    return 2;
+  }
+  Script script;
+  if (!options.script.empty() && !loadScript(options.script, script, error)) {
+    err << error << '\n';
+    return 2;
+  }
+  fs::path dir = options.dir.empty() ? current : fs::absolute(options.dir, ec);
+  if (ec || !fs::is_directory(dir, ec)) {
+    err << "tarvo: --dir " << options.dir << ": not a directory\n";
+    return 2;
+  }
+  if (!program) {
+    err << "tarvo: the shell is not built yet\n";
+    return 2;
+  }
+
+  platform::Machine machine(config, options.headless ? platform::Clock::makeVirtual(config.time)
+                                                     : platform::Clock::makeReal());
+  machine.dos().setWorkingDirectory(dir.lexically_normal().string());
+  MachineInput input(machine);
+  std::optional<ScriptRunner> runner;
+  if (!options.script.empty()) runner.emplace(options.script, scheduleScript(script, machine.now()));
+
+  std::unique_ptr<platform::HostLink> front;
+  if (options.headless) {
+    front = std::make_unique<HeadlessFrontEnd>(*runner, input, err);
+  } else {
+    front = WindowFrontEnd::open(machine, WindowOptions{options.scale, options.fullscreen}, error,
+                                 runner ? &*runner : nullptr, &err, &input);
+    if (!front) {
+      err << "tarvo: " << error << '\n';
+      return 2;
+    }
+  }
+  machine.setHostLink(front.get());
+
+  int status;
+  try {
+    status = program(machine);
+  } catch (const platform::ProgramExit& exit) {
+    status = exit.code;
+  }
+  machine.setHostLink(nullptr);
+
+  if (!options.screenshot.empty() &&
+      !writeScreenshot(options.screenshot, machine.scanout().frame(), error)) {
+    err << "tarvo: --screenshot " << error << '\n';
+    return 2;
+  }
+  return status;
+}
+
+}  // namespace tarvo::host

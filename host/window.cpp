@@ -1,0 +1,286 @@
+#include "host/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "host/keymap.h"
+#include "platform/cp437.h"
+#include "platform/machine.h"
+#include "platform/scanout.h"
+#include "platform/speaker.h"
+
+namespace tarvo::host {
+
+namespace {
+
+constexpr int kWidth = platform::Frame::kWidth;
+constexpr int kHeight = platform::Frame::kHeight;
+constexpr const char* kTitleFree = "Tarvo \u2014 click to capture the mouse";
+constexpr const char* kTitleCaptured = "Tarvo \u2014 Ctrl+F10 releases the mouse";
+
+uint16_t buttonBit(uint8_t sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT: return 1;
+    case SDL_BUTTON_RIGHT: return 2;
+    case SDL_BUTTON_MIDDLE: return 4;
+    default: return 0;
+  }
+}
+
+int autoScale() {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  return usable.w >= 2 * kWidth && usable.h >= 2 * kHeight ? 2 : 1;
+}
+
+}  // namespace
+
+std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(platform::Machine& machine,
+                                                     const WindowOptions& options,
+                                                     std::string& error, ScriptRunner* script,
+                                                     std::ostream* err, HostInput* input) {
+  // The picture goes straight into the window system's framebuffer: no
+  // OpenGL stack behind it, which keeps the process small.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error = std::string("cannot open a window: no display (") + SDL_GetError() +
+            "); use --headless with --script FILE to run without one";
+    return nullptr;
+  }
+  std::unique_ptr<WindowFrontEnd> w(new WindowFrontEnd);
+  w->scale_ = options.scale > 0 ? options.scale : autoScale();
+  w->fullscreen_ = options.fullscreen;
+  w->window_ = SDL_CreateWindow(kTitleFree, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                kWidth * w->scale_, kHeight * w->scale_,
+                                options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (!w->window_ || !SDL_GetWindowSurface(w->window_)) {
+    error = std::string("cannot open a window: ") + SDL_GetError() +
+            "; use --headless with --script FILE to run without one";
+    return nullptr;  // the destructor cleans up what was made
+  }
+  w->machineInput_ = std::make_unique<MachineInput>(machine);
+  w->input_ = input ? input : w->machineInput_.get();
+  w->script_ = script;
+  w->err_ = err;
+  w->sound_ = std::make_unique<SpeakerSound>();
+  w->display_ = std::make_unique<DisplayWait>(w->window_);
+  SDL_StartTextInput();
+  // The window's first events (shown, exposed) come before any picture.
+  SDL_PumpEvents();
+  SDL_FlushEvent(SDL_WINDOWEVENT);
+  return w;
+}
+
+WindowFrontEnd::~WindowFrontEnd() {
+  sound_.reset();
+  if (captured_) SDL_SetRelativeMouseMode(SDL_FALSE);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+void WindowFrontEnd::deliver(platform::Machine& machine) {
+  const uint64_t now = machine.now();
+  if (script_ && !scriptFailed_) {
+    std::string error;
+    if (!script_->deliverDue(machine, *input_, error)) {
+      if (err_) *err_ << error << '\n';
+      scriptFailed_ = true;
+      machine.requestExit(2);
+    }
+  }
+  // Called at every port access: look at the host's events only every
+  // millisecond (every 250 ms while the window is quiet).
+  if (!pumped_ || now - lastPump_ >= (quiet(now) ? kQuietPumpIntervalUs : kPumpIntervalUs))
+    pump(machine);
+  sound_->follow(machine.speaker().frequency(), now);
+  presentIfChanged(machine);
+}
+
+uint64_t WindowFrontEnd::nextEventTime(const platform::Machine& machine) {
+  uint64_t next = kNever;
+  if (script_ && !scriptFailed_ && !script_->ranOut(machine.now())) next = script_->nextTime();
+  if (machine.pictureGeneration() != shownGeneration_)
+    next = std::min(next, lastPresent_ + kFrameIntervalUs);
+  return next;
+}
+
+bool WindowFrontEnd::quiet(uint64_t now) const {
+  return display_->available() && now - lastActivity_ >= kQuietAfterUs;
+}
+
+void WindowFrontEnd::sleepUntil(platform::Machine& machine, uint64_t until) {
+  until = std::min(until, nextEventTime(machine));
+  const uint64_t now = machine.now();
+  if (now >= until) return;
+  const int ms = int(std::min<uint64_t>((until - now + 999) / 1000, 1000));
+  if (quiet(now)) {
+    // Events SDL's own calls may have read stay unseen by the connection.
+    if (touched_) {
+      pump(machine);
+      if (!quiet(machine.now())) return;
+    }
+    if (display_->wait(ms) || machine.now() - lastPump_ >= kQuietPumpIntervalUs) pump(machine);
+    return;
+  }
+  // Wakes early for a host event, which is then handled at once. The wait
+  // has looked at the host's events already, so a quiet wake-up needs no
+  // further look for a while.
+  if (SDL_WaitEventTimeout(nullptr, ms)) {
+    pump(machine);
+  } else {
+    lastPump_ = machine.now();
+  }
+}
+
+void WindowFrontEnd::pump(platform::Machine& machine) {
+  pumped_ = true;
+  lastPump_ = machine.now();
+  touched_ = false;
+  SDL_PumpEvents();
+  SDL_Event e, next;
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+    lastActivity_ = lastPump_;
+    bool hasNext = SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
+    if (handle(machine, e, hasNext ? &next : nullptr))
+      SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+}
+
+bool WindowFrontEnd::handle(platform::Machine& machine, const SDL_Event& e, const SDL_Event* next) {
+  switch (e.type) {
+    case SDL_QUIT:
+      machine.requestExit(1);
+      return false;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) machine.requestExit(1);
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        picture_.repaint(window_);
+        touched_ = true;
+      }
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) redraw();
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) capture(false);
+      return false;
+    case SDL_KEYDOWN: {
+      const SDL_Scancode sc = e.key.keysym.scancode;
+      const uint16_t mod = e.key.keysym.mod;
+      if ((sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) && (mod & KMOD_ALT)) {
+        if (!e.key.repeat) toggleFullscreen();
+        swallowedKeys_.set(size_t(sc));
+        return false;
+      }
+      if (sc == SDL_SCANCODE_F10 && (mod & KMOD_CTRL) && captured_) {
+        capture(false);
+        swallowedKeys_.set(size_t(sc));
+        return false;
+      }
+      const bool text = next && next->type == SDL_TEXTINPUT;
+      // A key that types a character reaches the PC as that character; with
+      // Ctrl or the left Alt it is a key, and its text is dropped.
+      if (text && !(mod & (KMOD_CTRL | KMOD_LALT))) {
+        swallowedKeys_.set(size_t(sc));
+        typeText(next->text.text);
+        return true;
+      }
+      if (auto key = scanKeyForSdl(sc)) input_->keyDown(*key);
+      return text;
+    }
+    case SDL_KEYUP: {
+      const SDL_Scancode sc = e.key.keysym.scancode;
+      if (size_t(sc) < swallowedKeys_.size() && swallowedKeys_.test(size_t(sc))) {
+        swallowedKeys_.reset(size_t(sc));
+        return false;
+      }
+      if (auto key = scanKeyForSdl(sc)) input_->keyUp(*key);
+      return false;
+    }
+    case SDL_TEXTINPUT:  // text without a key: an input method, a paste
+      typeText(e.text.text);
+      return false;
+    case SDL_MOUSEBUTTONDOWN: {
+      const uint16_t bit = buttonBit(e.button.button);
+      if (!captured_) {
+        swallowedButtons_ |= bit;
+        capture(true);
+      } else if (bit) {
+        buttons_ |= bit;
+        input_->buttons(buttons_);
+      }
+      return false;
+    }
+    case SDL_MOUSEBUTTONUP: {
+      const uint16_t bit = buttonBit(e.button.button);
+      if (swallowedButtons_ & bit) {
+        swallowedButtons_ &= uint16_t(~bit);
+      } else if (buttons_ & bit) {
+        buttons_ &= uint16_t(~bit);
+        input_->buttons(buttons_);
+      }
+      return false;
+    }
+    case SDL_MOUSEMOTION:
+      if (captured_ && (e.motion.xrel || e.motion.yrel)) input_->motion(e.motion.xrel, e.motion.yrel);
+      return false;
+    default:
+      return false;
+  }
+}
+
+void WindowFrontEnd::typeText(const char* utf8) {
+  for (char32_t c : platform::decodeUtf8(utf8)) {
+    if (c < 0x20 || c == 0x7F) continue;
+    if (auto b = platform::unicodeToCp437(c)) input_->typeCharacter(*b);
+  }
+}
+
+void WindowFrontEnd::capture(bool on) {
+  if (on == captured_) return;
+  if (on) {
+    if (SDL_SetRelativeMouseMode(SDL_TRUE) != 0) return;  // not here: the mouse stays free
+  } else {
+    SDL_SetRelativeMouseMode(SDL_FALSE);
+    if (buttons_) {
+      buttons_ = 0;
+      input_->buttons(0);
+    }
+  }
+  captured_ = on;
+  updateTitle();
+}
+
+void WindowFrontEnd::updateTitle() {
+  SDL_SetWindowTitle(window_, captured_ ? kTitleCaptured : kTitleFree);
+  touched_ = true;
+}
+
+void WindowFrontEnd::toggleFullscreen() {
+  fullscreen_ = !fullscreen_;
+  SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  touched_ = true;
+  redraw();
+}
+
+void WindowFrontEnd::presentIfChanged(platform::Machine& machine) {
+  const uint64_t generation = machine.pictureGeneration();
+  if (generation == shownGeneration_) return;
+  const uint64_t now = machine.now();
+  if (firstPresentAt_ != kNever && now - lastPresent_ < kFrameIntervalUs) return;
+  shownGeneration_ = generation;
+  lastPresent_ = now;
+  if (firstPresentAt_ == kNever) firstPresentAt_ = now;
+  present(machine.scanout().frame());
+}
+
+void WindowFrontEnd::present(const platform::Frame& frame) {
+  picture_.show(window_, frame.rgb.data());
+  ++framesPresented_;
+  touched_ = true;
+}
+
+void WindowFrontEnd::redraw() {
+  picture_.redraw(window_);
+  touched_ = true;
+}
+
+}  // namespace tarvo::host

@@ -1,0 +1,109 @@
+// The window front end: the picture in an SDL window, the host's keyboard and
+// mouse as the PC's, the speaker on the sound card, the real clock.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "host/displaywait.h"
+#include "host/hostinput.h"
+#include "host/picture.h"
+#include "host/scriptrunner.h"
+#include "host/sound.h"
+#include "platform/hostlink.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace tarvo::platform {
+struct Frame;
+}
+
+namespace tarvo::host {
+
+struct WindowOptions {
+  int scale = 0;  // 0: the largest up to 2 that fits the desktop
+  bool fullscreen = false;
+};
+
+class WindowFrontEnd final : public platform::HostLink {
+ public:
+  static constexpr uint64_t kPumpIntervalUs = 1'000;
+  // A second after the last host event the window is quiet: it then waits on
+  // the window system's connection and looks through SDL's other event
+  // sources (pushed events, input methods) only every 250 ms; a signal wakes
+  // it at once.
+  static constexpr uint64_t kQuietAfterUs = 1'000'000;
+  static constexpr uint64_t kQuietPumpIntervalUs = 250'000;
+  static constexpr uint64_t kFrameIntervalUs = 16'667;  // at most 60 frames a second
+
+  // Opens the window; nullptr and `error` when there is no display. Input goes
+  // to the machine's units unless `input` is given; `script` (optional) is
+  // played in real time; its errors are written to `err`.
+  static std::unique_ptr<WindowFrontEnd> open(platform::Machine& machine,
+                                              const WindowOptions& options, std::string& error,
+                                              ScriptRunner* script = nullptr,
+                                              std::ostream* err = nullptr,
+                                              HostInput* input = nullptr);
+  ~WindowFrontEnd() override;
+  WindowFrontEnd(const WindowFrontEnd&) = delete;
+  WindowFrontEnd& operator=(const WindowFrontEnd&) = delete;
+
+  void deliver(platform::Machine& machine) override;
+  uint64_t nextEventTime(const platform::Machine& machine) override;
+  void sleepUntil(platform::Machine& machine, uint64_t until) override;
+
+  // Shows `frame` now, whatever was shown before.
+  void present(const platform::Frame& frame);
+
+  bool mouseCaptured() const { return captured_; }
+  bool fullscreen() const { return fullscreen_; }
+  int scale() const { return scale_; }
+  // Frames taken from scan-out and shown (only their changed rows are drawn).
+  uint64_t framesPresented() const { return framesPresented_; }
+  uint64_t firstPresentAt() const { return firstPresentAt_; }  // machine time; kNever before
+  SDL_Window* sdlWindow() const { return window_; }
+
+ private:
+  WindowFrontEnd() = default;
+  void pump(platform::Machine& machine);
+  bool quiet(uint64_t now) const;
+  // Handles `e`; true when it used up `next` too (the text of a key).
+  bool handle(platform::Machine& machine, const SDL_Event& e, const SDL_Event* next);
+  void typeText(const char* utf8);
+  void capture(bool on);
+  void toggleFullscreen();
+  void updateTitle();
+  void presentIfChanged(platform::Machine& machine);
+  void redraw();
+
+  SDL_Window* window_ = nullptr;
+  WindowPicture picture_;
+  std::unique_ptr<MachineInput> machineInput_;
+  HostInput* input_ = nullptr;
+  ScriptRunner* script_ = nullptr;
+  std::ostream* err_ = nullptr;
+  std::unique_ptr<SpeakerSound> sound_;
+  std::unique_ptr<DisplayWait> display_;
+
+  int scale_ = 1;
+  bool fullscreen_ = false;
+  bool captured_ = false;
+  bool scriptFailed_ = false;
+  bool pumped_ = false;
+  uint64_t lastPump_ = 0;
+  uint64_t lastActivity_ = 0;
+  bool touched_ = false;  // SDL talked to the window system since the last pump
+  uint64_t shownGeneration_ = 0;
+  uint64_t lastPresent_ = 0;
+  uint64_t framesPresented_ = 0;
+  uint64_t firstPresentAt_ = kNever;
+  uint16_t buttons_ = 0;         // as the PC sees them
+  uint16_t swallowedButtons_ = 0;  // the click that captured the mouse
+  std::bitset<512> swallowedKeys_;  // keys whose going up the PC must not see
+};
+
+}  // namespace tarvo::host

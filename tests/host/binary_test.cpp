@@ -1,0 +1,68 @@
+// The real tarvo binary, run as a user would.
+#include <gtest/gtest.h>
+
+#include "host/program.h"
+#include "subprocess.h"
+#include "testfiles.h"
+
+namespace tarvo::host {
+namespace {
+
+test::Finished tarvo(std::vector<std::string> args) {
+  args.insert(args.begin(), TARVO_BINARY);
+  return test::runProgram(args);
+}
+
+TEST(Binary, HelpAndVersion) {
+  auto help = tarvo({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: tarvo [OPTIONS]\n", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("--headless"), std::string::npos);
+  EXPECT_EQ(help.err, "");
+
+  auto version = tarvo({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "tarvo 0.1.0\n");
+}
+
+TEST(Binary, BadInputExitsTwoWithOneMessage) {
+  test::TempDir dir;
+  const std::string bad = dir.write("bad.txt", "# test\nwait 10\n\nclick 10 500\nkey Esc\n");
+  const std::string binary = dir.write("bin.txt", std::string("wait 1\nty\0pe\n", 13));
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;  // the whole of standard error
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "tarvo: unknown option '--bogus' (see tarvo --help)\n"},
+      {{"--headless"}, "tarvo: --headless needs --script FILE (see tarvo --help)\n"},
+      {{"--headless", "--script", bad}, bad + ":4: Y must be from 0 to 479, not 500\n"},
+      {{"--script=" + binary}, binary + ":2: NUL byte (not a text file?)\n"},
+      {{"--headless", "--script", dir.path("none.txt")},
+       dir.path("none.txt") + ": cannot open the script: No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    auto r = tarvo(c.args);
+    EXPECT_EQ(r.status, 2) << c.message;
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(Binary, WithoutTheShellAGoodRunExitsTwo) {
+  if (programMain()) GTEST_SKIP() << "the shell is built into this binary";
+  test::TempDir dir;
+  auto r = tarvo({"--headless", "--script", dir.write("s.txt", "wait 10\n"), "--dir",
+                  dir.root().string(), "--screenshot", dir.path("end.png")});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "tarvo: the shell is not built yet\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path("end.png"))) << "the run never started";
+
+  // The working directory is checked before that.
+  r = tarvo({"--headless", "--script", dir.path("s.txt"), "--dir", dir.path("nowhere")});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "tarvo: --dir " + dir.path("nowhere") + ": not a directory\n");
+}
+
+}  // namespace
+}  // namespace tarvo::host

@@ -1,0 +1,120 @@
+#include "host/cmdline.h"
+
+#include <gtest/gtest.h>
+
+#include "testfiles.h"
+
+namespace tarvo::host {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(CommandLine, AcceptsEveryOptionInBothForms) {
+  Options o;
+  std::string error;
+  ASSERT_TRUE(parseCommandLine({"--headless", "--script", "in.txt", "--dir=work", "--machine",
+                                "pc.txt", "--set", "cpu=386", "--set=vesa.oem=A=B",
+                                "--screenshot=end.png", "--scale", "3", "--fullscreen"},
+                               o, error))
+      << error;
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.script, "in.txt");
+  EXPECT_EQ(o.dir, "work");
+  EXPECT_EQ(o.machine, "pc.txt");
+  ASSERT_EQ(o.settings.size(), 2u);
+  EXPECT_EQ(o.settings[0], std::make_pair(std::string("cpu"), std::string("386")));
+  EXPECT_EQ(o.settings[1], std::make_pair(std::string("vesa.oem"), std::string("A=B")));
+  EXPECT_EQ(o.screenshot, "end.png");
+  EXPECT_EQ(o.scale, 3);
+  EXPECT_TRUE(o.fullscreen);
+  EXPECT_FALSE(o.help);
+
+  ASSERT_TRUE(parseCommandLine({}, o, error));
+  EXPECT_FALSE(o.headless);
+  EXPECT_EQ(o.scale, 0);
+  EXPECT_TRUE(o.settings.empty());
+
+  // --help and --version need nothing else, not even --script for --headless.
+  ASSERT_TRUE(parseCommandLine({"--headless", "--help"}, o, error));
+  EXPECT_TRUE(o.help);
+  ASSERT_TRUE(parseCommandLine({"--version"}, o, error));
+  EXPECT_TRUE(o.version);
+  // A value may start with "--" when it is joined with "=".
+  ASSERT_TRUE(parseCommandLine({"--script=--odd"}, o, error));
+  EXPECT_EQ(o.script, "--odd");
+}
+
+TEST(CommandLine, RefusesBadArgumentsWithOneMessage) {
+  struct Case {
+    Args args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"--bogus=1"}, "unknown option '--bogus'"},
+      {{"-h"}, "unknown option '-h'"},
+      {{"stray"}, "unexpected argument 'stray'"},
+      {{"--script"}, "--script needs a value"},
+      {{"--script", "--headless"}, "--script needs a value"},
+      {{"--dir="}, "--dir needs a value"},
+      {{"--headless"}, "--headless needs --script FILE"},
+      {{"--headless=yes", "--script", "s"}, "--headless takes no value"},
+      {{"--set", "cpu"}, "--set needs KEY=VALUE"},
+      {{"--set", "=386"}, "--set needs KEY=VALUE"},
+      {{"--scale", "0"}, "--scale needs a whole number from 1 to 8"},
+      {{"--scale", "9"}, "--scale needs a whole number from 1 to 8"},
+      {{"--scale", "2x"}, "--scale needs a whole number"},
+      {{"--scale", "1", "--scale", "2"}, "--scale given twice"},
+      {{"--script", "a", "--script=b"}, "--script given twice"},
+  };
+  for (const auto& c : cases) {
+    Options o;
+    std::string error;
+    EXPECT_FALSE(parseCommandLine(c.args, o, error)) << c.args[0];
+    EXPECT_NE(error.find(c.message), std::string::npos) << "'" << error << "' for " << c.args[0];
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+}
+
+TEST(CommandLine, MachineErrorsNameTheirSource) {
+  platform::MachineConfig config;
+  std::string error;
+  Options o;
+  o.machine = "/nonexistent/pc.txt";
+  EXPECT_FALSE(buildMachineConfig(o, "/", config, error));
+  EXPECT_EQ(error.rfind("--machine /nonexistent/pc.txt: ", 0), 0u) << error;
+
+  Options s;
+  s.settings = {{"cpu", "banana"}};
+  EXPECT_FALSE(buildMachineConfig(s, "/", config, error));
+  EXPECT_EQ(error.rfind("--set cpu=banana: ", 0), 0u) << error;
+}
+
+TEST(CommandLine, SetWinsOverMachineFile) {
+  platform::MachineConfig probe;
+  if (!platform::applySetting(probe, "cpu", "386", "/").empty())
+    GTEST_SKIP() << "the machine settings reader is not built yet";
+  test::TempDir dir;
+  Options o;
+  o.machine = dir.write("pc.txt", "cpu = 286\nxms.kb = 1024\n");
+  o.settings = {{"cpu", "486"}, {"ems", "1"}};
+  platform::MachineConfig config;
+  std::string error;
+  ASSERT_TRUE(buildMachineConfig(o, dir.root().string(), config, error)) << error;
+  EXPECT_EQ(config.cpu, platform::CpuKind::I486);
+  EXPECT_EQ(config.xmsKb, 1024u);
+  EXPECT_TRUE(config.ems);
+}
+
+TEST(CommandLine, HelpNamesOptionsSettingsCommandsAndStatuses) {
+  const std::string help = helpText();
+  for (const char* word : {"--headless", "--script FILE", "--dir DIR", "--machine FILE",
+                           "--set KEY=VALUE", "--screenshot FILE", "--scale N", "--fullscreen",
+                           "--version", "dos.memory.kb", "[2026-01-05T09:05:00]", "textscreen",
+                           "key NAME", "colours FILE", "broadcast TEXT", "Exit status", "  3  "})
+    EXPECT_NE(help.find(word), std::string::npos) << word;
+  EXPECT_EQ(versionText(), "tarvo 0.1.0\n");
+}
+
+}  // namespace
+}  // namespace tarvo::host
