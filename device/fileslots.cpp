@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "device/context.h"
+#include "device/mouse.h"
 #include "platform/dos.h"
-#include "platform/mousedriver.h"
 
 namespace tarvo::device {
 
@@ -15,22 +15,6 @@ constexpr uint16_t kFirstGuardedSlot = 2;
 constexpr uint16_t kFirstFileHandle = 5;  // DOS opens 0..4 for the standard devices
 constexpr uint8_t kReadWrite = 2;
 constexpr uint8_t kFromStart = 0;
-
-// The two pointer shapes of the transfers, as the mouse driver takes them.
-constexpr uint16_t kNormalPointer[32] = {
-    0x3FFF, 0x1FFF, 0x0FFF, 0x07FF, 0x03FF, 0x01FF, 0x00FF, 0x007F,
-    0x003F, 0x001F, 0x001F, 0x00FF, 0x10FF, 0x707F, 0xF87F, 0xF87F,
-    0x0000, 0x4000, 0x6000, 0x7000, 0x7800, 0x7C00, 0x7E00, 0x7F00,
-    0x7F80, 0x7FC0, 0x7E00, 0x6600, 0x0600, 0x0300, 0x0300, 0x0000,
-};
-constexpr uint16_t kBusyPointer[32] = {
-    0x0000, 0x0000, 0x8001, 0x8001, 0x8811, 0x8811, 0x8C31, 0x8E71,
-    0x8E71, 0x8C31, 0x8811, 0x8811, 0x8001, 0x8001, 0x0000, 0x0000,
-    0x0000, 0x7FFE, 0x0000, 0x27E4, 0x23C4, 0x2344, 0x2004, 0x2004,
-    0x2004, 0x2104, 0x22C4, 0x2244, 0x2424, 0x0000, 0x7FFE, 0x0000,
-};
-void busyPointer() { pc().mouse().setGraphicsPointer(8, 8, kBusyPointer); }
-void normalPointer() { pc().mouse().setGraphicsPointer(0, 0, kNormalPointer); }
 
 platform::Dos& dos() { return pc().dos(); }
 uint16_t& handleOf(uint16_t slot) { return dev().slots.handles[slot]; }
@@ -144,16 +128,16 @@ uint16_t fileOpen(std::string_view name, uint16_t slot) {
 uint16_t fileClose(uint16_t slot) { return guardedSlot(slot) ? rawClose(slot) : fileresult::kRefused; }
 
 uint16_t fileRead(uint16_t slot, uint32_t offset, uint16_t count, void* buffer) {
-  busyPointer();
+  setBusyPointer();
   uint16_t result = guardedSlot(slot) && count != 0 ? rawRead(slot, offset, count, buffer) : fileresult::kRefused;
-  normalPointer();
+  setNormalPointer();
   return result;
 }
 
 uint16_t fileWrite(uint16_t slot, uint32_t offset, uint16_t count, const void* buffer) {
-  busyPointer();
+  setBusyPointer();
   uint16_t result = guardedSlot(slot) && count != 0 ? rawWrite(slot, offset, count, buffer) : fileresult::kRefused;
-  normalPointer();
+  setNormalPointer();
   return result;
 }
 

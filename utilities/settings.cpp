@@ -1,8 +1,7 @@
 #include "utilities/settings.h"
 
-#include "device/context.h"
 #include "device/fileslots.h"
-#include "platform/mousedriver.h"
+#include "device/mouse.h"
 #include "utilities/context.h"
 
 namespace tarvo::utilities {
@@ -17,10 +16,6 @@ constexpr uint32_t kSaverPair = 0;
 constexpr uint32_t kMousePair = 2;
 
 SettingsRecord& settings() { return util().settings; }
-
-void setMouseRatio(uint16_t horizontal, uint16_t vertical) {
-  device::pc().mouse().setMickeyRatio(horizontal, vertical);
-}
 
 void takeSaverPair(const uint8_t* bytes) {
   settings().idleMinutes = validateSetting(bytes[0], 1, 10, 1);
@@ -73,7 +68,7 @@ void loadSettings() {
   device::rawSetAttributes(kSettingsFile, kReadOnly);
   takeSaverPair(bytes);
   takeMousePair(bytes + kMousePair);
-  setMouseRatio(settings().mouseRatioH, settings().mouseRatioV);
+  device::setMouseRatio(settings().mouseRatioH, settings().mouseRatioV);
 }
 
 void loadSaverSettings() { loadPair(kSaverPair); }
