@@ -98,7 +98,9 @@ void detectProcessors() {
   const uint16_t cpuClass = processorClass();
   const uint16_t fpuClass = coprocessorClass();
   info().cpuClass = cpuClass;
-  const bool suits = cpuClass == 5 || (cpuClass == 4 && fpuClass == 3) || fpuClass == cpuClass;
+  // An 8087 (class 1) is the coprocessor of the 8086 class (0).
+  const bool suits = cpuClass == 5 || (cpuClass == 4 && fpuClass == 3) || fpuClass == cpuClass ||
+                     (cpuClass == 0 && fpuClass == 1);
   info().coprocessor = fpuClass != 0 && suits ? 1 : 0;
 }
 
@@ -107,7 +109,9 @@ void detectMouse() {
   pc().mouse().reset(buttons);
   uint8_t major = 0, minor = 0, type = 0, irq = 0;
   pc().mouse().versionInfo(major, minor, type, irq);
-  info().mouseVersion = uint16_t(major * 100 + minor);
+  // Drivers report their version in BCD (8.20 as 08h, 20h).
+  auto fromBcd = [](uint8_t v) { return uint16_t((v >> 4) * 10 + (v & 0x0F)); };
+  info().mouseVersion = uint16_t(fromBcd(major) * 100 + fromBcd(minor));
   info().mouseType = type;
   info().mouseIrq = irq;
 }

@@ -100,7 +100,7 @@ TEST(DetectMachineTest, ProcessorAndTheCoprocessorThatSuitsIt) {
     FpuKind fpu;
     uint16_t cpuClass, coprocessor;
   } cases[] = {
-      {CpuKind::I86, FpuKind::None, 0, 0},      {CpuKind::I86, FpuKind::I87, 0, 0},
+      {CpuKind::I86, FpuKind::None, 0, 0},      {CpuKind::I86, FpuKind::I87, 0, 1},
       {CpuKind::I286, FpuKind::None, 2, 0},     {CpuKind::I286, FpuKind::I287, 2, 1},
       {CpuKind::I286, FpuKind::I387, 2, 0},     {CpuKind::I386, FpuKind::I287, 3, 0},
       {CpuKind::I386, FpuKind::I387, 3, 1},     {CpuKind::I486, FpuKind::I387, 4, 1},
@@ -128,9 +128,9 @@ TEST(DetectMachineTest, MouseDriverFacts) {
     bool answers24h;
     uint16_t mouseVersion, mouseType, mouseIrq;
   } cases[] = {
-      // The driver answers in BCD (8.20 as 08h, 20h); BH x 100 + BL makes 832.
-      {MouseType::Ps2, 820, 12, true, 832, 4, 12},
-      {MouseType::Serial, 626, 4, true, 638, 2, 4},
+      // The driver answers in BCD (8.20 as 08h, 20h).
+      {MouseType::Ps2, 820, 12, true, 820, 4, 12},
+      {MouseType::Serial, 626, 4, true, 626, 2, 4},
       {MouseType::Bus, 820, 5, false, 0, 0, 0},
       {MouseType::None, 820, 12, true, 0, 0, 0},
   };
