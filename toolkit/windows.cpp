@@ -10,12 +10,6 @@
 #include "toolkit/context.h"
 #include "toolkit/zones.h"
 
-// The rectangle store of screenmem, until its header declares it.
-namespace tarvo::device {
-void saveRectangle(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2);
-void restoreRectangle();
-}  // namespace tarvo::device
-
 namespace tarvo::toolkit {
 
 namespace {

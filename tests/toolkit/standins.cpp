@@ -1,12 +1,7 @@
 // Temporary stand-ins, test build only, for operations whose modules have
-// not reached this branch yet: the zone levels and the click search, a
-// drawButton that only registers its zone, and a rectangle store that copies
-// the planes directly. To be deleted when the real modules are merged.
-#include <vector>
-
-#include "device/context.h"
-#include "device/toolkithooks.h"
-#include "platform/vga.h"
+// not reached this branch yet: the zone levels and the click search, and a
+// drawButton that only registers its zone. To be deleted when the zones
+// module is merged.
 #include "toolkit/context.h"
 #include "toolkit/zones.h"
 
@@ -41,34 +36,3 @@ void drawButton(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint8_t sche
 }
 
 }  // namespace tarvo::toolkit
-
-namespace tarvo::device {
-
-namespace {
-struct Saved {
-  bool held = false;
-  uint16_t first = 0, bytesPerRow = 0, rows = 0;
-  std::vector<uint32_t> planes;
-};
-thread_local Saved saved;
-}  // namespace
-
-void saveRectangle(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
-  saved = Saved{true, uint16_t(y1 * 80 + x1 / 8), uint16_t((x2 - x1) / 8 + 2), uint16_t(y2 - y1 + 1), {}};
-  for (uint16_t r = 0; r < saved.rows; ++r)
-    for (uint16_t b = 0; b < saved.bytesPerRow; ++b)
-      saved.planes.push_back(pc().vga().videoMemory().planes(uint16_t(saved.first + r * 80 + b)));
-  recordStopLevel();
-}
-
-void restoreRectangle() {
-  if (!saved.held) return;
-  size_t i = 0;
-  for (uint16_t r = 0; r < saved.rows; ++r)
-    for (uint16_t b = 0; b < saved.bytesPerRow; ++b, ++i)
-      for (unsigned p = 0; p < 4; ++p)
-        pc().vga().videoMemory().setPlane(p, uint16_t(saved.first + r * 80 + b), uint8_t(saved.planes[i] >> 8 * p));
-  saved = Saved{};
-}
-
-}  // namespace tarvo::device

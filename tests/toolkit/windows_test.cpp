@@ -6,6 +6,7 @@
 #include "device/draw.h"
 #include "device/mouse.h"
 #include "device/toolkithooks.h"
+#include "platform/dos.h"
 #include "toolkittest.h"
 #include "toolkit/zones.h"
 
@@ -198,6 +199,24 @@ TEST_F(WindowsTest, CloseDialogPutsBackScreenStackAndPointerRange) {
   EXPECT_EQ(toolkit_.zones.zoneTop, zonesBefore);
   EXPECT_EQ(device::zoneKeyAt(150, 350), 'a');
   EXPECT_TRUE(screen() == screenBefore) << "the dialog's area was not put back exactly";
+}
+
+TEST_F(WindowsTest, DialogWithoutMemoryForItsBackgroundStillOpensAndCloses) {
+  openMainWindow();
+  openWindow(100, 100, 540, 380, 4, 1);
+  uint16_t segment = 0, largest = 0;
+  machine_.dos().allocateMemory(0xFFFF, segment, largest);
+  ASSERT_EQ(machine_.dos().allocateMemory(largest, segment, largest), 0);
+
+  openDialog(150, 150, 400, 300, 3, 1);
+  EXPECT_EQ(stack().dialogOpen, 1);
+  EXPECT_EQ(stack().stopLevel, 2);
+  EXPECT_EQ(stack().topIndex, 3);
+  closeDialog();
+  EXPECT_EQ(stack().dialogOpen, 0);
+  EXPECT_EQ(stack().topIndex, 2);
+  EXPECT_EQ(pointerRange(), (Rect{100, 100, 536, 376}));
+  EXPECT_EQ(colourAt(250, 200), 3) << "nothing was saved, so the dialog stays on screen";
 }
 
 TEST_F(WindowsTest, PoppingTheLastWindowGoesBackToTheBase) {
