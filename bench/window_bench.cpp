@@ -20,7 +20,9 @@
 #include <vector>
 
 #include "host/window.h"
+#include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/videobios.h"
 
 namespace {
 
@@ -55,6 +57,9 @@ long peakResidentKb() {
 // ports and memory, as the device layer does), then poll the keyboard until a
 // key comes; the clock display changes the picture once a second.
 void drawSomething(Machine& m) {
+  m.videoBios().setMode(0x12);
+  m.out(0x3CE, 0x01);  // graphics controller: no set/reset, the byte written is drawn
+  m.out(0x3CF, 0x00);
   m.out(0x3C4, 0x02);  // sequencer: Map Mask
   m.out(0x3C5, 0x0F);
   for (uint32_t row = 100; row < 380; ++row)
@@ -80,14 +85,16 @@ int child(double idleSeconds) {
   uint64_t wallStart = 0, nextSecond = 1'000'000;
   bool measuring = false;
   while (m.now() < end) {
-    m.idlePoll();
+    uint16_t key = 0;
+    if (m.keyboard().keystrokeAvailable(key)) m.keyboard().readKeystroke();
     if (!measuring && m.now() >= settle) {
       measuring = true;
       cpuStart = cpuUs();
       wallStart = m.now();
     }
-    if (m.now() >= nextSecond) {
-      m.notePictureChange();
+    if (m.now() >= nextSecond) {  // a clock's second hand
+      m.out(0x3C5, uint8_t(1 << (nextSecond / 1'000'000 % 4)));
+      m.memory().write8(0xA0000 + 40 * 80 + 40, uint8_t(nextSecond / 1'000'000));
       nextSecond += 1'000'000;
     }
   }

@@ -32,6 +32,29 @@ struct MachineState {
   std::array<uint8_t, 2000> textSnapshot{};
   platform::FarPtr xmsEntry;
   uint8_t timedWaitFlag = 0;
+  // A wait the BIOS refused is waited out by a pause of its length.
+  bool timedWaitRefused = false;
+  uint32_t timedWaitLength = 0;
 };
+
+// Fills MachineInfo and the XMS driver entry. Without a VGA adapter is -1;
+// a mouse driver that does not report version, type and interrupt leaves
+// those three 0.
+void detectMachine();
+// The 80 x 25 characters of text page 0, without attributes.
+void captureTextScreen();
+void copyTextScreen(uint8_t* buffer);
+
+// Starts a BIOS wait and blocks until it has elapsed. When the BIOS refuses
+// the request (carry set), waitTimedWait pauses for the time asked instead,
+// so the caller's pace holds and nothing waits for a flag no one sets.
+void startTimedWait(uint32_t microseconds);
+void waitTimedWait();
+
+// A CMOS register, read once the RTC is not updating; the value is in the low byte.
+uint16_t readCmos(uint16_t reg);
+// Refresh year, month, day and weekday, respectively hour and minute.
+void readDate();
+void readTime();
 
 }  // namespace tarvo::device

@@ -1,4 +1,6 @@
-// Requests to the NetWare shell.
+// Requests to the NetWare shell: server and user facts once, broadcast
+// messages on demand. The texts of NetWareInfo point into the reply buffers
+// of NetWareState and stay valid until the same request is made again.
 #pragma once
 
 #include <array>
@@ -28,5 +30,12 @@ struct NetWareState {
   std::array<char, 9> serialText{};
   std::array<char, 5> applicationText{};
 };
+
+// 1 when IPX answers its installation check (also kept in present), else 0.
+// Every text of NetWareInfo points at its buffer from here on, empty when
+// the shell gave nothing.
+uint16_t detectNetWare();
+// 1 when a broadcast message was waiting; broadcastText then holds it.
+uint16_t fetchBroadcast();
 
 }  // namespace tarvo::device

@@ -20,4 +20,20 @@ struct ScreenMemState {
   ScreenStore screen;
 };
 
+// The four planes of the byte-aligned area around (x1, y1)-(x2, y2), into a
+// DOS memory block; when DOS has no block, nothing is kept. Either way the
+// toolkit records its stop level.
+void saveRectangle(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2);
+// Puts the saved area back and gives the block back; nothing while none is held.
+void restoreRectangle();
+
+// The 480 visible lines of each plane into an XMS block of its own: 0, or 1
+// when less than 152 KB is free, no XMS driver entry is known (detectMachine
+// finds it) or an allocation or move fails. Blocks allocated before a
+// failing step are freed at once, so a failure holds nothing.
+uint16_t saveScreenToXms();
+// The planes back from XMS, each block freed after its move: 0, or 1 when a
+// plane holds no block or a move or free fails.
+uint16_t restoreScreenFromXms();
+
 }  // namespace tarvo::device

@@ -151,7 +151,7 @@ Options:
 Every option taking a value accepts --opt VALUE and --opt=VALUE.
 
 Machine settings (default in brackets):
-  vga            vesa | vga | none [vga]
+  vga            vesa | vga | mono | none [vga]
   vesa.version   major * 100 + minor [102]
   vesa.oem       text [Tarvo Virtual VGA]
   dos.version    [622]
@@ -164,7 +164,9 @@ Machine settings (default in brackets):
   mouse.type     none | bus | serial | inport | ps2 | hp [ps2]
   mouse.version  [820]
   mouse.irq      [12]
+  mouse.answers24h  0 | 1: the driver knows function 24h [1]
   dos.memory.kb  free conventional memory [400]
+  timedwait.refused  0 | 1: the BIOS refuses int 15h AH=83h [0]
   netware        none | FILE with server, version, connections, revision,
                  connection, user, serial, application lines [none]
   time           start of the virtual clock, ISO 8601 [2026-01-05T09:05:00]

@@ -351,16 +351,22 @@ uint16_t DosFiles::seek(uint16_t handle, uint8_t origin, uint32_t offset, uint32
   return 0;
 }
 
-uint16_t DosFiles::getAttributes(std::string_view name, uint16_t& attributes) {
+uint16_t DosFiles::existingFile(std::string_view name, std::string& path, struct stat& st) const {
   auto dosName = canonicalName(name);
   if (!dosName) return kPathNotFound;
   if (deviceNamed(*dosName) != Device::None) return kAccessDenied;
   Found found = find(*dosName);
   if (found.error) return found.error;
   if (found.hostName.empty()) return kFileNotFound;
-  const std::string path = hostPath(found.hostName);
-  struct stat st;
+  path = hostPath(found.hostName);
   if (stat(path.c_str(), &st) != 0) return dosError(errno);
+  return 0;
+}
+
+uint16_t DosFiles::getAttributes(std::string_view name, uint16_t& attributes) {
+  std::string path;
+  struct stat st;
+  if (uint16_t error = existingFile(name, path, st)) return error;
   attributes = readHiddenSystem(path);
   if (isReadOnly(st)) attributes |= kReadOnly;
   if (S_ISDIR(st.st_mode)) attributes |= kDirectory;
@@ -368,31 +374,19 @@ uint16_t DosFiles::getAttributes(std::string_view name, uint16_t& attributes) {
 }
 
 uint16_t DosFiles::setAttributes(std::string_view name, uint16_t attributes) {
-  auto dosName = canonicalName(name);
-  if (!dosName) return kPathNotFound;
-  if (deviceNamed(*dosName) != Device::None) return kAccessDenied;
-  Found found = find(*dosName);
-  if (found.error) return found.error;
-  if (found.hostName.empty()) return kFileNotFound;
+  std::string path;
+  struct stat st;
+  if (uint16_t error = existingFile(name, path, st)) return error;
   // Archive is accepted and not kept; the bits a file cannot take are refused.
   if (attributes & ~(kReadOnly | kHidden | kSystem | kArchive)) return kAccessDenied;
-  const std::string path = hostPath(found.hostName);
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) return dosError(errno);
   if (!S_ISREG(st.st_mode)) return kAccessDenied;
   return applyAttributes(path, st, attributes);
 }
 
 uint16_t DosFiles::deleteFile(std::string_view name) {
-  auto dosName = canonicalName(name);
-  if (!dosName) return kPathNotFound;
-  if (deviceNamed(*dosName) != Device::None) return kAccessDenied;
-  Found found = find(*dosName);
-  if (found.error) return found.error;
-  if (found.hostName.empty()) return kFileNotFound;
-  const std::string path = hostPath(found.hostName);
+  std::string path;
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return dosError(errno);
+  if (uint16_t error = existingFile(name, path, st)) return error;
   if (!S_ISREG(st.st_mode) || isReadOnly(st)) return kAccessDenied;
   return ::unlink(path.c_str()) == 0 ? 0 : dosError(errno);
 }

@@ -7,6 +7,8 @@
 // a DOS error code.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -84,6 +86,8 @@ class DosFiles {
   };
   Found find(const std::string& dosName) const;
   std::string hostPath(const std::string& hostName) const;
+  // An existing file (not a device) by its DOS name: its host path and status.
+  uint16_t existingFile(std::string_view name, std::string& path, struct stat& st) const;
   int freeHandle() const;
   Entry* file(uint16_t handle);
   uint16_t attach(int fd, uint8_t access, uint16_t& handle);

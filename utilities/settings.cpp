@@ -1,0 +1,84 @@
+#include "utilities/settings.h"
+
+#include "device/fileslots.h"
+#include "device/mouse.h"
+#include "utilities/context.h"
+
+namespace tarvo::utilities {
+
+namespace {
+
+constexpr char kSettingsFile[] = "TARVO.INI";
+constexpr uint16_t kStartUpSlot = 2;
+constexpr uint16_t kWindowSlot = 0;
+constexpr uint16_t kReadOnly = 1;
+constexpr uint32_t kSaverPair = 0;
+constexpr uint32_t kMousePair = 2;
+
+SettingsRecord& settings() { return util().settings; }
+
+void takeSaverPair(const uint8_t* bytes) {
+  settings().idleMinutes = validateSetting(bytes[0], 1, 10, 1);
+  settings().saverType = validateSetting(bytes[1], 1, 5, 1);
+}
+
+void takeMousePair(const uint8_t* bytes) {
+  settings().mouseRatioH = validateSetting(bytes[0], 1, 50, 8);
+  settings().mouseRatioV = validateSetting(bytes[1], 1, 50, 16);
+}
+
+void currentBytes(uint8_t (&bytes)[4]) {
+  bytes[0] = uint8_t(settings().idleMinutes);
+  bytes[1] = uint8_t(settings().saverType);
+  bytes[2] = uint8_t(settings().mouseRatioH);
+  bytes[3] = uint8_t(settings().mouseRatioV);
+}
+
+void loadPair(uint32_t offset) {
+  uint8_t bytes[4];
+  currentBytes(bytes);
+  device::rawOpen(kSettingsFile, kWindowSlot);
+  device::rawRead(kWindowSlot, offset, 2, bytes + offset);
+  if (offset == kSaverPair) {
+    takeSaverPair(bytes);
+  } else {
+    takeMousePair(bytes + kMousePair);
+  }
+}
+
+void savePair(uint32_t offset) {
+  uint8_t bytes[4];
+  currentBytes(bytes);
+  device::rawWrite(kWindowSlot, offset, 2, bytes + offset);
+}
+
+}  // namespace
+
+uint16_t validateSetting(uint8_t byte, uint16_t low, uint16_t high, uint16_t replacement) {
+  const uint16_t widened = uint16_t(int16_t(int8_t(byte)));
+  return widened < low || widened > high ? replacement : widened;
+}
+
+void loadSettings() {
+  uint8_t bytes[4];
+  currentBytes(bytes);
+  device::rawOpen(kSettingsFile, kStartUpSlot);
+  device::rawRead(kStartUpSlot, 0, 4, bytes);
+  device::rawClose(kStartUpSlot);
+  device::rawSetAttributes(kSettingsFile, kReadOnly);
+  takeSaverPair(bytes);
+  takeMousePair(bytes + kMousePair);
+  device::setMouseRatio(settings().mouseRatioH, settings().mouseRatioV);
+}
+
+void loadSaverSettings() { loadPair(kSaverPair); }
+void saveSaverSettings() { savePair(kSaverPair); }
+void loadMouseSettings() { loadPair(kMousePair); }
+void saveMouseSettings() { savePair(kMousePair); }
+
+void closeSettingsSlot() {
+  device::rawClose(kWindowSlot);
+  device::rawSetAttributes(kSettingsFile, kReadOnly);
+}
+
+}  // namespace tarvo::utilities

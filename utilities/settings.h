@@ -1,0 +1,36 @@
+// The four user settings of TARVO.INI, one byte each on disk.
+#pragma once
+
+#include <cstdint>
+
+namespace tarvo::utilities {
+
+struct SettingsRecord {
+  uint16_t idleMinutes = 0;  // 1..10, else 1
+  uint16_t saverType = 0;    // 1..5, else 1
+  uint16_t mouseRatioH = 0;  // mickeys per 8 pixels, 1..50, else 8
+  uint16_t mouseRatioV = 0;  // 1..50, else 16
+};
+
+// A byte widened with its sign; kept when, read as unsigned, it lies in
+// low..high, else the replacement. Bytes from 0x80 up are always replaced.
+uint16_t validateSetting(uint8_t byte, uint16_t low, uint16_t high, uint16_t replacement);
+
+// At start-up: all four bytes from slot 2, the file closed and read-only
+// again, then the two ratios to the mouse driver.
+void loadSettings();
+
+// The settings windows' pairs on slot 0: bytes 0 and 1 (idle time, saver
+// type) or 2 and 3 (mouse ratios). A load opens TARVO.INI in slot 0 and
+// leaves it open for the window's lifetime; a save writes the low bytes of
+// the two fields at the same offset. A read that delivers fewer bytes (the
+// file vanished or shrank) validates what the read buffer held before: the
+// settings in use.
+void loadSaverSettings();
+void saveSaverSettings();
+void loadMouseSettings();
+void saveMouseSettings();
+// The end of a settings window's cycle: slot 0 closed, TARVO.INI read-only.
+void closeSettingsSlot();
+
+}  // namespace tarvo::utilities
