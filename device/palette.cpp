@@ -2,6 +2,7 @@
 
 #include "device/context.h"
 #include "device/display.h"
+#include "device/fileslots.h"
 #include "device/mouse.h"
 #include "platform/videobios.h"
 
@@ -144,6 +145,20 @@ void writeAttributeColour(uint8_t attribute) {
   pc().out(kDacData, uint8_t(c.red));
   pc().out(kDacData, uint8_t(c.green));
   pc().out(kDacData, uint8_t(c.blue));
+}
+
+// A palette file holds the first 767 bytes of the buffer: the blue of DAC
+// entry 255 is not part of it. A short read leaves the rest as it was; the
+// whole buffer goes to the DAC either way.
+void loadPaletteFromSlot(uint16_t slot) {
+  rawRead(slot, 0, kPaletteFileSize, dev().palette.paletteBuffer.data());
+  sendPaletteBuffer();
+}
+
+// Saving reads the DAC first, so colours changed there are what is stored.
+void savePaletteToSlot(uint16_t slot) {
+  readDacToPalette();
+  rawWrite(slot, 0, kPaletteFileSize, dev().palette.paletteBuffer.data());
 }
 
 }  // namespace tarvo::device

@@ -32,4 +32,9 @@ uint8_t getAttributeDacIndex(uint8_t attribute);
 void readAttributeColour(uint8_t attribute);
 void writeAttributeColour(uint8_t attribute);
 
+// Palette files, on a file slot that is already open.
+constexpr uint16_t kPaletteFileSize = 767;
+void loadPaletteFromSlot(uint16_t slot);
+void savePaletteToSlot(uint16_t slot);
+
 }  // namespace tarvo::device

@@ -1,13 +1,21 @@
 #include "device/palette.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "device/display.h"
+#include "device/fileslots.h"
 #include "device/mouse.h"
 #include "devicetest.h"
 #include "platform/dac.h"
+#include "platform/dos.h"
 #include "platform/mousedriver.h"
 #include "platform/vga.h"
 
@@ -190,6 +198,62 @@ TEST_F(PaletteTest, ReadDacToPaletteTakesTheWholeDac) {
   device_.palette.paletteBuffer.fill(0);
   readDacToPalette();
   EXPECT_EQ(device_.palette.paletteBuffer, pattern_);
+}
+
+}  // namespace
+}  // namespace tarvo::device
+
+namespace tarvo::device {
+namespace {
+
+class PaletteFileTest : public PaletteTest {
+ protected:
+  void SetUp() override {
+    PaletteTest::SetUp();
+    std::string pattern = (std::filesystem::temp_directory_path() / "tarvo-pal-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    pc().dos().setWorkingDirectory(dir_.string());
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  void writeHost(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+  std::string readHost(const std::string& name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(PaletteFileTest, AShortFileStillSendsTheWholeBufferToTheDac) {
+  writeHost("A.PAL", std::string(6, '\x2A'));
+  ASSERT_EQ(rawOpen("A.PAL", 1), 0);
+  loadPaletteFromSlot(1);
+  rawClose(1);
+  Values expected = pattern_;
+  std::fill(expected.begin(), expected.begin() + 6, 0x2A);
+  EXPECT_EQ(device_.palette.paletteBuffer, expected);
+  EXPECT_EQ(dac(), expected);
+}
+
+TEST_F(PaletteFileTest, SavingStoresWhatTheDacHoldsIn767BytesAndKeepsAByteBeyond) {
+  writeHost("B.PAL", std::string(768, '\x11'));
+  device_.palette.attributeColour = {63, 0, 31};
+  writeAttributeColour(6);  // attribute 6 is DAC entry 0x14
+  ASSERT_EQ(rawOpen("B.PAL", 0), 0);
+  savePaletteToSlot(0);
+  rawClose(0);
+  const std::string file = readHost("B.PAL");
+  ASSERT_EQ(file.size(), 768u);
+  EXPECT_EQ(uint8_t(file[60]), 63);
+  EXPECT_EQ(uint8_t(file[61]), 0);
+  EXPECT_EQ(uint8_t(file[62]), 31);
+  EXPECT_EQ(uint8_t(file[767]), 0x11);
+  EXPECT_EQ(file.substr(0, 60), std::string(reinterpret_cast<const char*>(dac().data()), 60));
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+// The menu shell's records and the contexts of every layer for one run.
+#pragma once
+
+#include <cstdint>
+
+#include "device/context.h"
+#include "platform/machine.h"
+#include "shell/menufiles.h"
+#include "toolkit/context.h"
+#include "utilities/context.h"
+
+namespace tarvo::shell {
+
+struct Shell {
+  MenuTable mainMenu;
+  uint16_t networkPresent = 0;  // detectNetWare at start-up
+};
+
+Shell& sh();
+
+// Everything one run of the shell needs, made current for its lifetime:
+// the device, toolkit, utilities and shell records, with the toolkit's and
+// the utilities' call-backs installed.
+class ShellRun {
+ public:
+  explicit ShellRun(platform::Machine& machine);
+  ~ShellRun();
+  ShellRun(const ShellRun&) = delete;
+  ShellRun& operator=(const ShellRun&) = delete;
+
+ private:
+  device::Device device_;
+  device::DeviceScope deviceScope_;
+  toolkit::Toolkit toolkit_;
+  toolkit::ToolkitScope toolkitScope_;
+  utilities::Utilities utilities_;
+  utilities::UtilitiesScope utilitiesScope_;
+  Shell shell_;
+  Shell* previous_;
+};
+
+// The run-time start code: one run of the shell on `machine`.
+int shellMain(platform::Machine& machine);
+
+}  // namespace tarvo::shell

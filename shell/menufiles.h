@@ -1,0 +1,38 @@
+// Menu files: fixed 200-byte records in HMENUE.INI and UNTER0.INI .. UNTER6.INI.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace tarvo::shell {
+
+enum class EntryKind : uint16_t { Program = 0, Submenu = 1 };
+
+// Every text has room for its file field and a terminator.
+struct MenuEntry {
+  std::array<char, 11> buttonText{};
+  std::array<char, 3> hotkey{};
+  std::array<char, 31> extraText{};
+  uint16_t kind = 0;  // EntryKind as stored; a hand-made value other than 1 acts as Program
+  std::array<char, 157> batchText{};
+  uint16_t submenuFile = 9;  // while editing: the position whose file holds the submenu; 9 none
+
+  bool isSubmenu() const { return kind == uint16_t(EntryKind::Submenu); }
+};
+
+struct MenuTable {
+  std::array<MenuEntry, 8> entries{};
+  uint16_t count = 0;
+};
+
+constexpr uint16_t kRecordSize = 200;
+
+MenuTable loadMenu(const char* fileName, uint16_t limit);
+MenuTable loadMenuForEditing(const char* fileName, uint16_t limit, uint16_t& loadedCount);
+// 0 when the menu and its submenu files were written, else the code of the
+// step that failed; nothing was changed then.
+uint16_t saveMenu(MenuTable& table, const char* fileName, bool mainMenu, uint16_t loadedCount);
+std::string submenuFileName(uint16_t position);
+
+}  // namespace tarvo::shell
