@@ -295,8 +295,9 @@ void textButton(uint16_t position, uint16_t widthClass, uint8_t scheme, uint8_t 
     right = uint16_t(left + w);
     x = uint16_t(left + w / 2);
   }
+  const uint16_t zonesBefore = table().zoneTop;
   drawButton(left, top, right, bottom, scheme, hotkey);
-  setLabelColour(labelColour);
+  if (table().zoneTop != zonesBefore) setLabelColour(labelColour);  // not another zone's
   device::setFont(kLabelFont, 0);
   device::setTextColour(labelColour);
   device::setTextAlign(kCentred, kCentred);

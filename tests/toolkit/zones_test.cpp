@@ -165,6 +165,10 @@ TEST_F(ZonesTest, FullTableIgnoresFurtherZones) {
   EXPECT_EQ(toolkit_.zones.slots[79].key, 79);
   EXPECT_EQ(findZone(0xF0), 0);
   EXPECT_EQ(click(310, 310), 0);
+  textButton(3, 1, 0, 9, "Hilfe", 'H');
+  EXPECT_EQ(toolkit_.zones.zoneTop, 79);
+  EXPECT_EQ(toolkit_.zones.slots[79].key, 79);
+  EXPECT_EQ(toolkit_.zones.slots[79].labelColour, 0);
 }
 
 struct Spot {
