@@ -21,7 +21,7 @@ bool sameZones(const ZoneTable& a, const ZoneTable& b) {
 // run from y 355 to 375.
 class ButtonStatesTest : public ZoneFixture {
  protected:
-  ButtonStatesTest() { openLevel(100, 100, 540, 380); }
+  ButtonStatesTest() { openWindow(100, 100, 540, 380, 0, 1); }
 
   HotZone& zoneOf(uint8_t key) {
     const uint16_t slot = findZone(key);

@@ -116,14 +116,14 @@ TEST_F(ZonesTest, LevelsOpenAndDrop) {
 
 TEST_F(ZonesTest, CoveredWindowAnswersNeitherKeyNorClick) {
   drawButton(100, 100, 200, 130, 0, 'k');
-  openLevel(50, 50, 400, 300);
+  openDialog(50, 50, 400, 300, 0, 1);
   drawButton(250, 200, 320, 220, 0, 'n');
   EXPECT_EQ(findZone('k'), 0);
   EXPECT_EQ(click(150, 115), 0);
   EXPECT_NE(findZone('n'), 0);
   EXPECT_EQ(click(260, 210), 'n');
 
-  popLevel();
+  closeDialog();
   EXPECT_NE(findZone('k'), 0);
   EXPECT_EQ(click(150, 115), 'k');
   EXPECT_EQ(findZone('n'), 0);
@@ -214,7 +214,7 @@ TEST_F(ZonesTest, SchemesPickFaceAndShadeAndOnlyGreyFacesGetTheRing) {
 }
 
 TEST_F(ZonesTest, ButtonIsClippedToTheTopWindow) {
-  openLevel(200, 150, 400, 300);  // clip rectangle (200, 150)-(400, 300)
+  openWindow(200, 150, 400, 300, 0, 1);  // clip rectangle (200, 150)-(400, 300)
   device::fillBoxRaw(190, 140, 460, 330, 3);
   drawButton(350, 280, 450, 320, 1, 'c');
   EXPECT_EQ(topZone().right, 400);
