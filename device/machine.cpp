@@ -187,4 +187,6 @@ void readTime() {
   state().dateTime.minute = minute;
 }
 
+void delayMilliseconds(uint16_t milliseconds) { pc().pause(uint64_t(milliseconds) * 1000); }
+
 }  // namespace tarvo::device

@@ -55,6 +55,8 @@ void waitTimedWait();
 uint16_t readCmos(uint16_t reg);
 // Refresh year, month, day and weekday, respectively hour and minute.
 void readDate();
+// A plain wait, as the run-time library's delay gives it.
+void delayMilliseconds(uint16_t milliseconds);
 void readTime();
 
 }  // namespace tarvo::device

@@ -39,4 +39,9 @@ uint16_t mouseMoved() {
 
 void setMouseRatio(uint16_t horizontal, uint16_t vertical) { pc().mouse().setMickeyRatio(horizontal, vertical); }
 
+void setPointerRange(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom) {
+  pc().mouse().setHorizontalRange(left, right);
+  pc().mouse().setVerticalRange(top, bottom);
+}
+
 }  // namespace tarvo::device

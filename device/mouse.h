@@ -16,5 +16,7 @@ void setBusyPointer();
 uint16_t mouseMoved();
 // Mickeys per 8 pixels; any value goes to the driver as it is.
 void setMouseRatio(uint16_t horizontal, uint16_t vertical);
+// The pointer's hot spot may move over left..right, top..bottom.
+void setPointerRange(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom);
 
 }  // namespace tarvo::device

@@ -91,6 +91,36 @@ uint16_t unparkPlanes(ScreenStore& store) {
 
 }  // namespace
 
+void copyRectangleOut(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint8_t* out) {
+  const Area a = areaOf(RectangleStore{x1, x2, y1, y2, 0});
+  platform::Memory& memory = pc().memory();
+  graphics(kGraphicsMode, 0);
+  for (int plane = 3; plane >= 0; --plane) {
+    graphics(kReadMapSelect, uint8_t(plane));
+    for (uint16_t row = 0; row < a.rows; ++row)
+      for (uint16_t b = 0; b < a.bytesPerRow; ++b) *out++ = memory.read8(kVideoWindow + a.address(row, b));
+  }
+  sequencer(kMapMask, 0x0F);
+}
+
+void copyRectangleIn(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, const uint8_t* in) {
+  const Area a = areaOf(RectangleStore{x1, x2, y1, y2, 0});
+  platform::Memory& memory = pc().memory();
+  replaceWrites();
+  for (int plane = 3; plane >= 0; --plane) {
+    sequencer(kMapMask, uint8_t(1 << plane));
+    for (uint16_t row = 0; row < a.rows; ++row)
+      for (uint16_t b = 0; b < a.bytesPerRow; ++b) memory.write8(kVideoWindow + a.address(row, b), *in++);
+  }
+  sequencer(kMapMask, 0x0F);
+  graphics(kEnableSetReset, 0x0F);
+}
+
+uint32_t rectangleBytes(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
+  const Area a = areaOf(RectangleStore{x1, x2, y1, y2, 0});
+  return 4u * a.rows * a.bytesPerRow;
+}
+
 void saveRectangle(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
   RectangleStore& r = dev().screenMem.rectangle;
   r.x1 = x1, r.y1 = y1, r.x2 = x2, r.y2 = y2;
@@ -100,14 +130,7 @@ void saveRectangle(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
   uint16_t segment = 0, largest = 0;
   if (pc().dos().allocateMemory(paragraphs, segment, largest) == 0) {
     r.segment = segment;
-    platform::Memory& memory = pc().memory();
-    uint32_t block = uint32_t(segment) << 4;
-    for (int plane = 3; plane >= 0; --plane) {
-      graphics(kReadMapSelect, uint8_t(plane));
-      for (uint16_t row = 0; row < a.rows; ++row)
-        for (uint16_t b = 0; b < a.bytesPerRow; ++b) memory.write8(block++, memory.read8(kVideoWindow + a.address(row, b)));
-    }
-    sequencer(kMapMask, 0x0F);
+    copyRectangleOut(x1, y1, x2, y2, pc().memory().hostPointer(uint32_t(segment) << 4));
   }
   recordStopLevel();
 }
@@ -115,17 +138,7 @@ void saveRectangle(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
 void restoreRectangle() {
   RectangleStore& r = dev().screenMem.rectangle;
   if (r.segment == 0) return;
-  replaceWrites();
-  const Area a = areaOf(r);
-  platform::Memory& memory = pc().memory();
-  uint32_t block = uint32_t(r.segment) << 4;
-  for (int plane = 3; plane >= 0; --plane) {
-    sequencer(kMapMask, uint8_t(1 << plane));
-    for (uint16_t row = 0; row < a.rows; ++row)
-      for (uint16_t b = 0; b < a.bytesPerRow; ++b) memory.write8(kVideoWindow + a.address(row, b), memory.read8(block++));
-  }
-  sequencer(kMapMask, 0x0F);
-  graphics(kEnableSetReset, 0x0F);
+  copyRectangleIn(r.x1, r.y1, r.x2, r.y2, pc().memory().hostPointer(uint32_t(r.segment) << 4));
   pc().dos().freeMemory(r.segment);
   r.segment = 0;
 }

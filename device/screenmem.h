@@ -27,6 +27,13 @@ void saveRectangle(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2);
 // Puts the saved area back and gives the block back; nothing while none is held.
 void restoreRectangle();
 
+// The byte-aligned area around (x1, y1)-(x2, y2) copied out of the four planes
+// (plane 3 first, row by row) into `out`, or from `in` back into them;
+// rectangleBytes is the size of such a copy.
+void copyRectangleOut(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint8_t* out);
+void copyRectangleIn(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, const uint8_t* in);
+uint32_t rectangleBytes(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2);
+
 // The 480 visible lines of each plane into an XMS block of its own: 0, or 1
 // when less than 152 KB is free, no XMS driver entry is known (detectMachine
 // finds it) or an allocation or move fails. Blocks allocated before a

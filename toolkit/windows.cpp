@@ -18,12 +18,7 @@ constexpr uint16_t kStackSize = 20;
 
 WindowStack& stack() { return tk().windows; }
 
-// The pointer's hot spot may move over left..right, top..bottom: int 33h
-// functions 7 and 8. The device layer has no call of its own for these.
-void setPointerRange(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom) {
-  device::pc().mouse().setHorizontalRange(left, right);
-  device::pc().mouse().setVerticalRange(top, bottom);
-}
+using device::setPointerRange;
 
 void confinePointerTo(const Rect& entry) { setPointerRange(entry.left, entry.top, entry.right, entry.bottom); }
 

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "device/context.h"
+#include "device/machine.h"
+#include "device/screenmem.h"
 #include "device/draw.h"
 #include "device/mouse.h"
 #include "device/text.h"
@@ -82,62 +84,6 @@ void drawRaised(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint8_t sche
 // The press buffer holds the byte-aligned area around a zone, plane 3 first,
 // as the dialog background store does. The device layer has no copy into a
 // caller's buffer, so the adapter is programmed here the same way.
-constexpr uint32_t kVideoWindow = 0xA0000;
-constexpr uint16_t kSequencerIndex = 0x3C4;
-constexpr uint16_t kGraphicsIndex = 0x3CE;
-constexpr uint8_t kMapMask = 2;
-constexpr uint8_t kEnableSetReset = 1;
-constexpr uint8_t kDataRotate = 3;
-constexpr uint8_t kReadMapSelect = 4;
-constexpr uint8_t kGraphicsMode = 5;
-constexpr uint8_t kBitMask = 8;
-
-void sequencer(uint8_t index, uint8_t value) { device::pc().outWord(kSequencerIndex, uint16_t(value << 8 | index)); }
-void graphics(uint8_t index, uint8_t value) { device::pc().outWord(kGraphicsIndex, uint16_t(value << 8 | index)); }
-
-struct PressArea {
-  uint16_t bytesPerRow, rows, start;
-  uint32_t size() const { return 4u * rows * bytesPerRow; }
-  uint16_t address(uint16_t row, uint16_t column) const { return uint16_t(start + row * 80 + column); }
-};
-
-PressArea pressArea(const HotZone& z) {
-  return PressArea{uint16_t((z.right - z.left) / 8 + 2), uint16_t(z.bottom - z.top + 1),
-                   uint16_t(z.top * 80 + z.left / 8)};
-}
-
-void savePressPixels(const PressArea& a) {
-  platform::Memory& memory = device::pc().memory();
-  uint8_t* out = tk().pressBuffer.data();
-  graphics(kGraphicsMode, 0);
-  for (int plane = 3; plane >= 0; --plane) {
-    graphics(kReadMapSelect, uint8_t(plane));
-    for (uint16_t row = 0; row < a.rows; ++row)
-      for (uint16_t b = 0; b < a.bytesPerRow; ++b) *out++ = memory.read8(kVideoWindow + a.address(row, b));
-  }
-  sequencer(kMapMask, 0x0F);
-}
-
-void restorePressPixels(const PressArea& a) {
-  platform::Memory& memory = device::pc().memory();
-  const uint8_t* in = tk().pressBuffer.data();
-  graphics(kBitMask, 0xFF);
-  graphics(kGraphicsMode, 0);
-  graphics(kEnableSetReset, 0);
-  graphics(kDataRotate, 0);
-  for (int plane = 3; plane >= 0; --plane) {
-    sequencer(kMapMask, uint8_t(1 << plane));
-    for (uint16_t row = 0; row < a.rows; ++row)
-      for (uint16_t b = 0; b < a.bytesPerRow; ++b) memory.write8(kVideoWindow + a.address(row, b), *in++);
-  }
-  sequencer(kMapMask, 0x0F);
-  graphics(kEnableSetReset, 0x0F);
-}
-
-// The device layer has no wait of its own yet; this is the one place the
-// buttons wait.
-void waitMilliseconds(uint32_t ms) { device::pc().pause(uint64_t(ms) * 1000); }
-
 // The code of the lookup's second pass, if it has one: letters and the
 // three umlauts in the other case, other codes from 0x80 0x20 lower.
 bool secondPass(uint8_t k, uint8_t& code) {
@@ -255,24 +201,23 @@ void drawPressedButton(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint8
 // what lies under it and drawn raised again afterwards (without its label).
 void animatePress() {
   const HotZone z = tk().lastLookup;
-  const PressArea area = pressArea(z);
-  const bool fits = area.size() <= tk().pressBuffer.size();
+  const bool fits = device::rectangleBytes(z.left, z.top, z.right, z.bottom) <= tk().pressBuffer.size();
   if (fits) {
     device::hidePointer();
-    savePressPixels(area);
+    device::copyRectangleOut(z.left, z.top, z.right, z.bottom, tk().pressBuffer.data());
     device::showPointer();
   }
   drawPressedButton(z.left, z.top, z.right, z.bottom, z.scheme);
-  waitMilliseconds(130);
+  device::delayMilliseconds(130);
   device::hidePointer();
   if (fits) {
-    restorePressPixels(area);
+    device::copyRectangleIn(z.left, z.top, z.right, z.bottom, tk().pressBuffer.data());
   } else {
     uint16_t x1 = z.left, y1 = z.top, x2 = z.right, y2 = z.bottom;
     if (orderAndClip(x1, y1, x2, y2)) drawRaised(x1, y1, x2, y2, z.scheme);
   }
   device::showPointer();
-  waitMilliseconds(100);
+  device::delayMilliseconds(100);
 }
 
 void textButton(uint16_t position, uint16_t widthClass, uint8_t scheme, uint8_t labelColour, const char* label,
