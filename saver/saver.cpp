@@ -1,0 +1,99 @@
+#include "saver/saver.h"
+
+#include "device/context.h"
+#include "device/keyboard.h"
+#include "device/machine.h"
+#include "device/mouse.h"
+#include "device/palette.h"
+#include "device/screenmem.h"
+#include "device/text.h"
+#include "saver/animation.h"
+#include "toolkit/clock.h"
+#include "toolkit/widgets.h"
+#include "toolkit/windows.h"
+#include "utilities/context.h"
+#include "utilities/makerpanel.h"
+
+namespace tarvo::saver {
+
+namespace {
+
+constexpr uint16_t kStatusB = 11;
+constexpr uint8_t kBinaryMode = 0x04;
+constexpr uint16_t kSeconds = 0, kMinutes = 2, kHours = 4;
+
+constexpr char kXmsError[] = "XMS-Display Error !!!";
+constexpr char kXmsAdvice[] = "Bitte starten sie Ihren Computer neu ohne den XMS-Treiber.";
+
+// Without the picture in XMS the screen just stays dark until the user
+// returns; the picture itself is never touched.
+void waitBlanked() {
+  device::mouseMoved();
+  while (device::readKey() == 0 && device::mouseMoved() == 0) {
+  }
+  device::fadeIn();
+}
+
+}  // namespace
+
+uint32_t secondsOfDay() {
+  const uint32_t hours = readClockRegister(kHours);
+  const uint32_t minutes = readClockRegister(kMinutes);
+  return hours * 3600 + minutes * 60 + readClockRegister(kSeconds);
+}
+
+Random::Random() : state_(secondsOfDay()) {}
+
+uint16_t Random::next() {
+  state_ = state_ * 1103515245u + 12345u;
+  return uint16_t((state_ >> 16) & 0x7FFF);
+}
+
+void runScreenSaver() {
+  device::fadeOut();
+  toolkit::saveDrawState(2);
+  device::hidePointer();
+  // The parked picture keeps the dial without hands; they are drawn afresh
+  // at the time the saver ends.
+  toolkit::eraseClockHands();
+  if (device::dev().machine.info.xmsPresent == 1 && device::saveScreenToXms() == 0)
+    playSaverAnimation();
+  else
+    waitBlanked();
+  toolkit::forgetMinuteHand();
+  toolkit::restoreDrawState(2);
+  toolkit::updateClock();
+  device::showPointer();
+}
+
+void playSaverAnimation() {
+  // The parked copy holds only the visible lines: the panel below them is
+  // drawn again on the emptied memory.
+  utilities::prepareMakerPanel();
+  device::restorePalette();
+  switch (utilities::util().settings.saverType) {
+    case 1: playTeppich(); break;
+    case 2: playKreise(); break;
+    case 3: playSterne(); break;
+    case 4: playUhr(); break;
+    case 5: playLogo(); break;
+    default: break;
+  }
+  device::blackOut();
+  const uint16_t failed = device::restoreScreenFromXms();
+  device::fadeIn();
+  if (failed) {
+    toolkit::openWindow(100, 100, 540, 380, 4, 0);
+    device::drawText(140, 140, kXmsError);
+    device::drawText(140, 170, kXmsAdvice);
+  }
+}
+
+uint16_t readClockRegister(uint16_t reg) {
+  const uint8_t statusB = uint8_t(device::readCmos(kStatusB));
+  const uint8_t value = uint8_t(device::readCmos(reg));
+  if (statusB & kBinaryMode) return value;
+  return uint16_t((value >> 4) * 10 + (value & 0x0F));
+}
+
+}  // namespace tarvo::saver
