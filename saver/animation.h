@@ -3,10 +3,7 @@
 #pragma once
 
 #include <cstdint>
-
-#include "device/keyboard.h"
-#include "device/machine.h"
-#include "device/mouse.h"
+#include <functional>
 
 namespace tarvo::saver {
 
@@ -19,7 +16,6 @@ class Random {
  public:
   // Seeded with the time of day in seconds.
   Random();
-  explicit Random(uint32_t seed) : state_(seed) {}
   uint16_t next();
   uint16_t below(uint16_t n) { return uint16_t(uint32_t(next()) * n / 32768); }
 
@@ -27,27 +23,20 @@ class Random {
   uint32_t state_;
 };
 
-// Runs `step` (erase and draw) once per interval until a key or a mouse
-// movement arrives; the key is consumed. A step lasts the interval or the
-// drawing time, whichever is longer.
-template <typename Step>
-void runSteps(uint32_t intervalMicroseconds, Step step) {
-  device::mouseMoved();
-  for (;;) {
-    device::startTimedWait(intervalMicroseconds);
-    step();
-    uint16_t input = device::readKey();
-    if (input == 0) input = device::mouseMoved();
-    device::waitTimedWait();
-    if (input != 0) return;
-  }
-}
+// One step of an animation: erase and draw what moves.
+using Step = std::function<void()>;
 
-// The animations by saverType 1..5.
-void playTeppich();
-void playKreise();
-void playSterne();
-void playUhr();
-void playLogo();
+// Runs `step` once per interval until a key or a mouse movement arrives;
+// the key is consumed. A step lasts the interval or the drawing time,
+// whichever is longer.
+void runSteps(uint32_t intervalMicroseconds, const Step& step);
+
+// The animations by saverType 1..5: each sets up its objects (drawing what
+// comes before the first step) and gives back its step.
+Step startTeppich();
+Step startKreise();
+Step startSterne();
+Step startUhr();
+Step startLogo();
 
 }  // namespace tarvo::saver

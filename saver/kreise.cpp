@@ -3,7 +3,6 @@
 
 #include "device/draw.h"
 #include "saver/animation.h"
-#include "saver/saver.h"
 
 namespace tarvo::saver {
 
@@ -24,7 +23,7 @@ void bounce(int& at, int& speed, int low, int high) {
 
 }  // namespace
 
-void playKreise() {
+Step startKreise() {
   Random random;
   std::array<Circle, kCircles> circles;
   for (Circle& c : circles) {
@@ -38,7 +37,7 @@ void playKreise() {
   }
 
   // Circle 0 is drawn in colour 0, the background: 15 circles are seen.
-  runSteps(kStepIntervals[1], [&] {
+  return [=]() mutable {
     for (unsigned i = 0; i < kCircles; ++i) {
       Circle& c = circles[i];
       const int oldX = c.x, oldY = c.y;
@@ -48,7 +47,7 @@ void playKreise() {
       device::drawCircleRaw(uint16_t(oldX), uint16_t(oldY), r, 0);
       device::drawCircleRaw(uint16_t(c.x), uint16_t(c.y), r, uint16_t(i));
     }
-  });
+  };
 }
 
 }  // namespace tarvo::saver

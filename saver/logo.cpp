@@ -2,7 +2,6 @@
 #include "device/draw.h"
 #include "device/text.h"
 #include "saver/animation.h"
-#include "saver/saver.h"
 
 namespace tarvo::saver {
 
@@ -28,7 +27,7 @@ void bounce(int& at, int& speed, int low, int high) {
 
 }  // namespace
 
-void playLogo() {
+Step startLogo() {
   Random random;
   // Started inside the bounce limits, so that the logo never sticks beyond
   // one of them.
@@ -41,7 +40,7 @@ void playLogo() {
   int oldX = x, oldY = y;
   device::setTextAlign(1, 1);
 
-  runSteps(kStepIntervals[4], [&] {
+  return [=]() mutable {
     bounce(x, dx, kLeft, kRight);
     bounce(y, dy, kTop, kBottom);
     device::fillBoxRaw(uint16_t(oldX - kHalfWidth), uint16_t(oldY - kHalfHeight), uint16_t(oldX + kHalfWidth),
@@ -53,7 +52,7 @@ void playLogo() {
     device::drawText(uint16_t(x), uint16_t(y - 2), kInitials);
     oldX = x;
     oldY = y;
-  });
+  };
 }
 
 }  // namespace tarvo::saver

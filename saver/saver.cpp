@@ -49,6 +49,18 @@ uint16_t Random::next() {
   return uint16_t((state_ >> 16) & 0x7FFF);
 }
 
+void runSteps(uint32_t intervalMicroseconds, const Step& step) {
+  device::mouseMoved();
+  for (;;) {
+    device::startTimedWait(intervalMicroseconds);
+    step();
+    uint16_t input = device::readKey();
+    if (input == 0) input = device::mouseMoved();
+    device::waitTimedWait();
+    if (input != 0) return;
+  }
+}
+
 void runScreenSaver() {
   device::fadeOut();
   toolkit::saveDrawState(2);
@@ -71,14 +83,9 @@ void playSaverAnimation() {
   // drawn again on the emptied memory.
   utilities::prepareMakerPanel();
   device::restorePalette();
-  switch (utilities::util().settings.saverType) {
-    case 1: playTeppich(); break;
-    case 2: playKreise(); break;
-    case 3: playSterne(); break;
-    case 4: playUhr(); break;
-    case 5: playLogo(); break;
-    default: break;
-  }
+  static constexpr Step (*kAnimations[5])() = {startTeppich, startKreise, startSterne, startUhr, startLogo};
+  const uint16_t type = utilities::util().settings.saverType;
+  if (type >= 1 && type <= 5) runSteps(kStepIntervals[type - 1], kAnimations[type - 1]());
   device::blackOut();
   const uint16_t failed = device::restoreScreenFromXms();
   device::fadeIn();

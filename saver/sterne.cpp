@@ -3,7 +3,6 @@
 
 #include "device/draw.h"
 #include "saver/animation.h"
-#include "saver/saver.h"
 
 namespace tarvo::saver {
 
@@ -18,7 +17,7 @@ struct Star {
 
 }  // namespace
 
-void playSterne() {
+Step startSterne() {
   Random random;
   std::array<Star, kStars> stars;
   for (Star& s : stars) {
@@ -29,7 +28,7 @@ void playSterne() {
     s.colour = random.below(15);
   }
 
-  runSteps(kStepIntervals[2], [&] {
+  return [=]() mutable {
     for (Star& s : stars) {
       const int oldX = s.x;
       s.x -= s.speed;
@@ -37,7 +36,7 @@ void playSterne() {
       device::putPixelRaw(uint16_t(oldX), s.y, 0);
       device::putPixelRaw(uint16_t(s.x), s.y, s.colour);
     }
-  });
+  };
 }
 
 }  // namespace tarvo::saver

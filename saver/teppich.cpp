@@ -4,7 +4,6 @@
 
 #include "device/draw.h"
 #include "saver/animation.h"
-#include "saver/saver.h"
 
 namespace tarvo::saver {
 
@@ -47,7 +46,7 @@ uint32_t secondsSince(uint32_t start) { return (secondsOfDay() + kSecondsPerDay 
 
 }  // namespace
 
-void playTeppich() {
+Step startTeppich() {
   EndPoint p{{0, 0}, {5, 2}}, q{{0, 0}, {3, 4}};
   std::array<Line, kSlots> ring{};
   for (unsigned i = 0; i < kBandLength; ++i) {
@@ -60,7 +59,7 @@ void playTeppich() {
   uint16_t colour = 1;
   uint32_t colourStart = secondsOfDay();
 
-  runSteps(kStepIntervals[0], [&] {
+  return [=]() mutable {
     const Line& oldest = ring[head];
     draw({clamped(oldest.p), clamped(oldest.q)}, 0);
     const unsigned target = head == 0 ? kSlots - 1 : head - 1;
@@ -76,7 +75,7 @@ void playTeppich() {
       colour = colour == 7 ? 1 : uint16_t(colour + 1);
       colourStart = secondsOfDay();
     }
-  });
+  };
 }
 
 }  // namespace tarvo::saver

@@ -74,7 +74,7 @@ void drawHands(Point c) {
 
 }  // namespace
 
-void playUhr() {
+Step startUhr() {
   Random random;
   // Started inside the bounce limits, so that the clock never sticks
   // beyond one of them.
@@ -85,7 +85,7 @@ void playUhr() {
   int dy = random.below(3) - 1;
   if (dy == 0) dy = 1;
 
-  runSteps(kStepIntervals[3], [&] {
+  return [=]() mutable {
     const Point old{uint16_t(x), uint16_t(y)};
     bounce(x, dx, kLeft, kRight);
     bounce(y, dy, kTop, kBottom);
@@ -93,7 +93,7 @@ void playUhr() {
     const Point c{uint16_t(x), uint16_t(y)};
     drawFace(c);
     drawHands(c);
-  });
+  };
 }
 
 }  // namespace tarvo::saver

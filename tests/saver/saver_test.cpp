@@ -54,26 +54,30 @@ TEST(ScreenSaver, BlankFormKeepsThePictureDarkAndUntouched) {
 }
 
 // A key ends the saver and is swallowed; a movement of 10 mickeys (11 to the
-// left or up) ends it; a click without movement and Ctrl+C do not.
+// left or up) ends it; a click without movement and Ctrl+C do not, nor does
+// a movement while the picture fades out.
 TEST(ScreenSaver, EndsOnAKeyOrAMovementOnly) {
   struct Event {
     const char* name;
+    uint64_t at;
     std::function<void(SaverRig&)> happen;
     bool ends;
   };
+  constexpr uint64_t kAnimating = 1500 * kMillisecond, kFading = 200 * kMillisecond;
   const Event events[] = {
-      {"key", [](SaverRig& r) { r.tap(platform::ScanKey{0x1E}); }, true},
-      {"9 mickeys right", [](SaverRig& r) { r.pc().mouse().hostMotion(9, 0); }, false},
-      {"10 mickeys right", [](SaverRig& r) { r.pc().mouse().hostMotion(10, 0); }, true},
-      {"10 mickeys up", [](SaverRig& r) { r.pc().mouse().hostMotion(0, -10); }, false},
-      {"11 mickeys up", [](SaverRig& r) { r.pc().mouse().hostMotion(0, -11); }, true},
-      {"click without motion",
+      {"key", kAnimating, [](SaverRig& r) { r.tap(platform::ScanKey{0x1E}); }, true},
+      {"9 mickeys right", kAnimating, [](SaverRig& r) { r.pc().mouse().hostMotion(9, 0); }, false},
+      {"10 mickeys right", kAnimating, [](SaverRig& r) { r.pc().mouse().hostMotion(10, 0); }, true},
+      {"10 mickeys up", kAnimating, [](SaverRig& r) { r.pc().mouse().hostMotion(0, -10); }, false},
+      {"11 mickeys up", kAnimating, [](SaverRig& r) { r.pc().mouse().hostMotion(0, -11); }, true},
+      {"10 mickeys while fading out", kFading, [](SaverRig& r) { r.pc().mouse().hostMotion(10, 0); }, false},
+      {"click without motion", kAnimating,
        [](SaverRig& r) {
          r.pc().mouse().hostButtons(1);
          r.later(40 * kMillisecond, [&r] { r.pc().mouse().hostButtons(0); });
        },
        false},
-      {"Ctrl+C",
+      {"Ctrl+C", kAnimating,
        [](SaverRig& r) {
          r.pc().keyboard().hostKeyDown(kCtrl);
          r.tap(kKeyC);
@@ -85,10 +89,10 @@ TEST(ScreenSaver, EndsOnAKeyOrAMovementOnly) {
     for (const Event& event : events) {
       SCOPED_TRACE(std::string(form.name) + ", " + event.name);
       SaverRig rig(withXmsKb(form.xmsKb), 3);
-      rig.later(1500 * kMillisecond, [&] { event.happen(rig); });
+      rig.later(event.at, [&] { event.happen(rig); });
       const uint64_t ran = rig.runSaver(3 * kSecond);
       EXPECT_EQ(ran < 3 * kSecond, event.ends) << ran;
-      EXPECT_GE(ran, 1500 * kMillisecond);
+      EXPECT_GE(ran, event.at);
       EXPECT_EQ(device::readKey(), 0);
     }
   }
