@@ -1,8 +1,13 @@
 #!/bin/sh
 # Sets up and starts Tarvo in a window: installs the Debian packages it needs
 # (when run as root; otherwise names the command to run), builds into build/,
-# prepares a working directory from data/ and starts the shell there.
+# prepares a working directory from data/ and runs the menu there through
+# the outer loop `hmenue`, which starts the programs chosen in the menu.
 # Options are passed on to tarvo (see `build/host/tarvo --help`).
+#
+# The working directory is $TARVO_HOME, else ${XDG_DATA_HOME:-~/.local/share}/tarvo.
+# It is filled from data/ only while it holds no HMENUE.INI, and no file in
+# it is ever replaced.
 set -eu
 top=$(cd "$(dirname "$0")" && pwd)
 . "$top/tools/packages.sh"
@@ -14,15 +19,24 @@ cmake --build "$top/build" -j "$jobs" --target tarvo >/dev/null
 
 workdir=${TARVO_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/tarvo}
 mkdir -p "$workdir"
-if [ ! -e "$workdir/HMENUE.INI" ] && [ -n "$(ls -A "$top/data" 2>/dev/null)" ]; then
-  cp -n "$top/data/"* "$workdir/"
+set +e
+ls "$workdir"/[Hh][Mm][Ee][Nn][Uu][Ee].[Ii][Nn][Ii] >/dev/null 2>&1
+has_menu=$?
+set -e
+if [ "$has_menu" -ne 0 ]; then
+  echo "Setting up the working directory $workdir"
+  for f in "$top/data/"*; do
+    [ -e "$workdir/${f##*/}" ] || cp "$f" "$workdir/"
+  done
 fi
 
-headless=no
-for arg in "$@"; do [ "$arg" = "--headless" ] && headless=yes; done
-if [ "$headless" = no ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+window=yes
+for arg in "$@"; do
+  case $arg in --headless | --help | --version) window=no ;; esac
+done
+if [ "$window" = yes ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "tarvo.sh: no display to open a window on (DISPLAY is not set)." >&2
   echo "  Run it on a desktop, or headless with a script: ./tarvo.sh --headless --script FILE" >&2
   exit 2
 fi
-exec "$top/build/host/tarvo" --dir "$workdir" "$@"
+TARVO=$top/build/host/tarvo exec "$top/hmenue" --dir "$workdir" "$@"

@@ -9,12 +9,15 @@ namespace tarvo::toolkit {
 void saveDrawState(uint16_t slot);
 void restoreDrawState(uint16_t slot);
 
-}  // namespace tarvo::toolkit
-
-namespace tarvo::toolkit {
-
+// The title bar of the top window, its text centred in font 1. The caller's
+// drawing state is kept (through slot 1).
 void drawTitle(uint16_t scheme, uint16_t textColour, const char* text);
+// A value slider at (x, y): "-" button, white track, "+" button and a number
+// button, answering to keyBase + 0x20, + 0x28 and + 0x30. Leaves font 1,
+// colour 0 and centred text set.
 void drawSlider(uint16_t x, uint16_t y, uint8_t keyBase);
+// The slider's bar for value 0..63 and the value and number (at most three
+// digits each) in font 0. Leaves font 0, colour 0 and centred text set.
 void showSliderValue(uint16_t x, uint16_t y, uint16_t value, uint16_t number);
 
 }  // namespace tarvo::toolkit
