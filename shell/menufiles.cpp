@@ -28,26 +28,36 @@ uint32_t recordOffset(uint16_t position, uint16_t fieldOffset) {
 
 uint16_t tableLimit(uint16_t limit) { return std::min<uint16_t>(limit, MenuTable{}.entries.size()); }
 
-// The button text of record p; false when the read was not complete.
+// The fields of record p go into an entry that starts all zero, so bytes
+// beyond the end of the file stay NUL; the in-memory fields are one byte
+// wider than the file's, so every text stays terminated.
+
+// The button text; false when the read was not complete.
 bool readButtonText(MenuEntry& entry, uint16_t position) {
-  entry.buttonText.fill(0);
   return device::fileRead(kMenuSlot, recordOffset(position, kButtonOffset), kButtonWidth,
                           entry.buttonText.data()) == device::fileresult::kSuccess;
 }
 
-// The other four fields; bytes beyond the end of the file stay NUL. The
-// in-memory fields are one byte wider than the file's, so every text stays
-// terminated.
 void readOtherFields(MenuEntry& entry, uint16_t position) {
-  entry.hotkey.fill(0);
-  entry.extraText.fill(0);
-  entry.batchText.fill(0);
   uint8_t kind[kKindWidth] = {};
   device::fileRead(kMenuSlot, recordOffset(position, kHotkeyOffset), kHotkeyWidth, entry.hotkey.data());
   device::fileRead(kMenuSlot, recordOffset(position, kExtraOffset), kExtraWidth, entry.extraText.data());
   device::fileRead(kMenuSlot, recordOffset(position, kKindOffset), kKindWidth, kind);
   device::fileRead(kMenuSlot, recordOffset(position, kBatchOffset), kBatchWidth, entry.batchText.data());
   entry.kind = uint16_t(kind[0] | kind[1] << 8);
+}
+
+// Records from the start of the file into a fresh table until one is not
+// complete or `limit` are read; the number of complete ones.
+uint16_t readRecords(MenuTable& table, const char* fileName, uint16_t limit) {
+  device::fileOpen(fileName, kMenuSlot);
+  uint16_t complete = 0;
+  while (complete < tableLimit(limit) && readButtonText(table.entries[complete], complete)) {
+    readOtherFields(table.entries[complete], complete);
+    ++complete;
+  }
+  device::fileClose(kMenuSlot);
+  return complete;
 }
 
 // Every field at its full width, straight from memory; the first failing
@@ -87,15 +97,7 @@ uint16_t writeTemporaryMenu(MenuTable& table, bool mainMenu, uint16_t count) {
 
 MenuTable loadMenu(const char* fileName, uint16_t limit) {
   MenuTable table;
-  device::fileOpen(fileName, kMenuSlot);
-  uint16_t complete = 0;
-  for (uint16_t p = 0; p < tableLimit(limit); ++p) {
-    MenuEntry& entry = table.entries[p];
-    if (!readButtonText(entry, p)) break;
-    readOtherFields(entry, p);
-    ++complete;
-  }
-  device::fileClose(kMenuSlot);
+  const uint16_t complete = readRecords(table, fileName, limit);
   // A complete record with an empty button text ends the table too.
   while (table.count < complete && table.entries[table.count].buttonText[0] != 0) ++table.count;
   return table;
@@ -103,25 +105,17 @@ MenuTable loadMenu(const char* fileName, uint16_t limit) {
 
 MenuTable loadMenuForEditing(const char* fileName, uint16_t limit, uint16_t& loadedCount) {
   MenuTable table;
-  const uint16_t entries = tableLimit(limit);
-  device::fileOpen(fileName, kMenuSlot);
-  uint16_t complete = 0;
-  for (uint16_t p = 0; p < entries; ++p) {
-    MenuEntry& entry = table.entries[p];
-    if (!readButtonText(entry, p)) break;
-    readOtherFields(entry, p);
-    ++complete;
-  }
+  const uint16_t complete = readRecords(table, fileName, limit);
   // One record more than the editor keeps is read and dropped; an empty
   // file still gives one entry to fill in.
-  table.count = std::max<uint16_t>(1, std::min<uint16_t>(complete, entries > 0 ? entries - 1 : 0));
+  const uint16_t kept = tableLimit(limit) > 0 ? tableLimit(limit) - 1 : 0;
+  table.count = std::max<uint16_t>(1, std::min(complete, kept));
   for (uint16_t p = table.count; p < table.entries.size(); ++p) table.entries[p] = MenuEntry{};
   for (uint16_t p = 0; p < table.count; ++p) {
     MenuEntry& entry = table.entries[p];
     entry.submenuFile = entry.isSubmenu() ? p : kNoSubmenu;
   }
   loadedCount = table.count;
-  device::fileClose(kMenuSlot);
   return table;
 }
 

@@ -13,6 +13,7 @@ namespace tarvo::shell {
 namespace {
 
 using test::ShellTest;
+namespace fs = std::filesystem;
 
 // One 200-byte record; each text is cut to its field, shorter ones padded with NUL.
 std::string record(const std::string& button, const std::string& hotkey, const std::string& extra, uint16_t kind,
@@ -270,12 +271,13 @@ TEST_F(ShellTest, SavingTheMainMenuMovesAndDeletesSubmenuFilesWithTheirEntries) 
       {"a kind of 2 counts as a program", {S, S}, {{S, 0}, {2, 1}}, {{0, "sub0"}}},
       {"the last submenu deleted and a new one appended", {P, S}, {{P, 9}, {S, 9}}, {{1, "sub1"}}},
       {"nothing changed", {S, P, S}, {{S, 0}, {P, 9}, {S, 2}}, {{0, "sub0"}, {2, "sub2"}}},
-      {"positions beyond the loaded ones are left alone", {S}, {{S, 0}}, {{0, "sub0"}, {5, "sub5"}}},
+      {"one entry", {S}, {{S, 0}}, {{0, "sub0"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (const std::string& name : hostFiles()) fs::remove(path(name));
-    // Every loaded position has a file of its own, programs too (a stale one).
+    // Every loaded position has a file of its own, programs too (a stale
+    // one); a position beyond the loaded ones is left alone.
     for (uint16_t p = 0; p < c.loadedKinds.size(); ++p) writeHost(submenuFileName(p), "sub" + std::to_string(p));
     writeHost("UNTER5.INI", "sub5");
     MenuTable t;
@@ -284,7 +286,7 @@ TEST_F(ShellTest, SavingTheMainMenuMovesAndDeletesSubmenuFilesWithTheirEntries) 
     t.count = uint16_t(c.saved.size());
     ASSERT_EQ(saveMenu(t, "HMENUE.INI", true, uint16_t(c.loadedKinds.size())), 0);
 
-    std::set<std::string> expectedFiles{"HMENUE.INI"};
+    std::set<std::string> expectedFiles{"HMENUE.INI", "UNTER5.INI"};
     for (const auto& [p, content] : c.submenus) {
       expectedFiles.insert(submenuFileName(p));
       EXPECT_EQ(readHost(submenuFileName(p)), content) << p;

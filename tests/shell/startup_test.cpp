@@ -149,7 +149,9 @@ TEST(StartUp, TheFirstBadSystemFileGetsItsErrorScreenAndEndsTheProgram) {
     // Checked files and the failing one are read-only; later ones were never touched.
     for (size_t n = 0; n < kSystemFiles.size(); ++n) EXPECT_EQ(m.readOnly(kSystemFiles[n]), n <= c.bad) << n;
     EXPECT_EQ(m.readHost(badName), badContent);
-    if (c.bad < 2) EXPECT_EQ(m.readHost("TARVO.INI"), std::string("\x0A\x05\x32\x32", 4));
+    if (c.bad < 2) {
+      EXPECT_EQ(m.readHost("TARVO.INI"), std::string("\x0A\x05\x32\x32", 4));
+    }
     EXPECT_FALSE(m.readHost("HMTMP.BAT"));
   }
 }
