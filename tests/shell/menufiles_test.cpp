@@ -245,6 +245,14 @@ TEST_F(ShellTest, SavingWritesEveryFieldAtItsFullWidthAndCutsLongerTexts) {
   EXPECT_EQ(text(back.entries[1].buttonText.data()), std::string(10, 'B'));
 }
 
+TEST_F(ShellTest, AMainMenuOfEightRecordsIsSavedBackWithSeven) {
+  writeHost("HMENUE.INI", records(8));
+  uint16_t loaded = 0;
+  MenuTable t = loadMenuForEditing("HMENUE.INI", 8, loaded);
+  ASSERT_EQ(saveMenu(t, "HMENUE.INI", true, loaded), 0);
+  EXPECT_EQ(readHost("HMENUE.INI"), records(7));
+}
+
 TEST_F(ShellTest, ASavedSubmenuHoldsProgramEntriesOnlyAndMovesNoSubmenuFile) {
   writeHost("UNTER0.INI", "sub0");
   writeHost("UNTER1.INI", "sub1");

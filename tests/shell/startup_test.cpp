@@ -144,7 +144,8 @@ TEST(StartUp, TheFirstBadSystemFileGetsItsErrorScreenAndEndsTheProgram) {
     EXPECT_EQ(countColour(screen, 101, 190, 539, 203, 4), red.size());
     expectDrawn(screen, glyphPixels(platform::kFont8x14, 14, 115, 190, "Die Systemdatei"), 0);
     expectDrawn(screen, glyphPixels(platform::kFont8x14, 14, 115, 205, "Oberfl\x84" "che Tarvo"), 0);
-    expectDrawn(screen, glyphPixels(platform::kFont8x16, 16, 320 - 29 * 8 / 2, 290, "Programm wird abgebrochen !!!"), 0);
+    const std::string closing = "Programm wird abgebrochen !!!";  // centred: half its width left of 320
+    expectDrawn(screen, glyphPixels(platform::kFont8x16, 16, 320 - int(closing.size()) * 4, 290, closing), 0);
 
     // Checked files and the failing one are read-only; later ones were never touched.
     for (size_t n = 0; n < kSystemFiles.size(); ++n) EXPECT_EQ(m.readOnly(kSystemFiles[n]), n <= c.bad) << n;
@@ -166,10 +167,13 @@ TEST_F(ShellTest, TheErrorScreenWaitsForEnterFromTheKeyboardOrTheOkButton) {
     // The OK button's zone, wherever the toolkit placed it.
     for (const toolkit::HotZone& zone : toolkit::tk().zones.slots) {
       if (zone.key != 13) continue;
-      machine().mouse().hostPlacePointer(uint16_t((zone.left + zone.right) / 2), uint16_t((zone.top + zone.bottom) / 2));
+      machine().mouse().hostPlacePointer(uint16_t((zone.left + zone.right) / 2),
+                                         uint16_t((zone.top + zone.bottom) / 2));
       machine().mouse().hostButtons(1);
       return;
     }
+    ADD_FAILURE() << "no zone gives Enter";
+    machine().keyboard().hostKeyDown(*platform::scanKeyByName("Enter"));
   });
   EXPECT_EQ(exitCodeOf(startUp), 1);
   EXPECT_GE(machine().now(), 400'000u);
