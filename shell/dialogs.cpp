@@ -1,5 +1,7 @@
 #include "shell/dialogs.h"
 
+#include <cstddef>
+
 #include "device/draw.h"
 #include "device/machine.h"
 #include "device/mouse.h"
