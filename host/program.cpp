@@ -1,8 +1,9 @@
 #include "host/program.h"
 
+#include "shell/context.h"
+
 namespace tarvo::host {
 
-// The shell is not built yet.
-ProgramMain programMain() { return nullptr; }
+ProgramMain programMain() { return &shell::shellMain; }
 
 }  // namespace tarvo::host

@@ -1,4 +1,4 @@
-// The program the virtual PC runs: the shell's main routine, once it exists.
+// The program the virtual PC runs: the shell's main routine.
 #pragma once
 
 #include "platform/machine.h"
@@ -6,7 +6,8 @@
 namespace tarvo::host {
 
 // Runs the program on `machine` and returns its exit code (ProgramExit is
-// caught by the caller). nullptr while no program is built into this binary.
+// caught by the caller). Built into the tarvo executable only, so the host
+// library stays free of the shell.
 using ProgramMain = int (*)(platform::Machine& machine);
 ProgramMain programMain();
 

@@ -1,6 +1,7 @@
 // The menu shell's records and the contexts of every layer for one run.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "device/context.h"
@@ -14,6 +15,9 @@ namespace tarvo::shell {
 struct Shell {
   MenuTable mainMenu;
   uint16_t networkPresent = 0;  // detectNetWare at start-up
+  // The VESA adapter maker's text as start-up found it (empty without
+  // VESA), for the system information; at most 39 characters.
+  std::array<char, 40> vesaOemName{};
 };
 
 Shell& sh();

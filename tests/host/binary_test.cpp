@@ -1,7 +1,8 @@
 // The real tarvo binary, run as a user would.
 #include <gtest/gtest.h>
 
-#include "host/program.h"
+#include <filesystem>
+
 #include "subprocess.h"
 #include "testfiles.h"
 
@@ -49,16 +50,19 @@ TEST(Binary, BadInputExitsTwoWithOneMessage) {
   }
 }
 
-TEST(Binary, WithoutTheShellAGoodRunExitsTwo) {
-  if (programMain()) GTEST_SKIP() << "the shell is built into this binary";
-  test::TempDir dir;
-  auto r = tarvo({"--headless", "--script", dir.write("s.txt", "wait 10\n"), "--dir",
-                  dir.root().string(), "--screenshot", dir.path("end.png")});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "tarvo: the shell is not built yet\n");
-  EXPECT_FALSE(std::filesystem::exists(dir.path("end.png"))) << "the run never started";
+TEST(Binary, RunsTheShellInTheWorkingDirectory) {
+  test::TempDir dir, work;
+  for (const char* name : {"STANDARD.PAL", "ANWENDER.PAL", "TARVO.INI"})
+    std::filesystem::copy_file(std::filesystem::path(TARVO_SOURCE_DIR) / "data" / name, work.root() / name);
+  auto r = tarvo({"--headless", "--script", dir.write("s.txt", "wait 2000\nkey F10\n"), "--dir",
+                  work.root().string(), "--screenshot", dir.path("end.png")});
+  EXPECT_EQ(r.status, 1) << r.err;  // F10: leave, nothing to run
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(std::filesystem::exists(work.path("HMTMP.BAT")));
+  EXPECT_EQ(std::filesystem::file_size(work.path("HMTMP.BAT")), 0u);
+  EXPECT_TRUE(test::readPng(dir.path("end.png")).ok);
 
-  // The working directory is checked before that.
+  // The working directory is checked before the shell starts.
   r = tarvo({"--headless", "--script", dir.path("s.txt"), "--dir", dir.path("nowhere")});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "tarvo: --dir " + dir.path("nowhere") + ": not a directory\n");

@@ -1,0 +1,150 @@
+#include "shell/menufiles.h"
+
+#include <algorithm>
+
+#include "device/fileslots.h"
+
+namespace tarvo::shell {
+
+namespace {
+
+constexpr uint16_t kMenuSlot = 2;
+constexpr uint16_t kNoSubmenu = 9;
+
+// The five fields of a record: offset in the record and width in the file.
+constexpr uint16_t kButtonOffset = 0, kButtonWidth = 10;
+constexpr uint16_t kHotkeyOffset = 10, kHotkeyWidth = 2;
+constexpr uint16_t kExtraOffset = 12, kExtraWidth = 30;
+constexpr uint16_t kKindOffset = 42, kKindWidth = 2;
+constexpr uint16_t kBatchOffset = 44, kBatchWidth = 156;
+
+// A new menu goes here first, so that a save that fails part-way leaves the
+// old menu file whole.
+constexpr char kTemporaryMenuFile[] = "HMENUE.$$$";
+
+uint32_t recordOffset(uint16_t position, uint16_t fieldOffset) {
+  return uint32_t(kRecordSize) * position + fieldOffset;
+}
+
+uint16_t tableLimit(uint16_t limit) { return std::min<uint16_t>(limit, MenuTable{}.entries.size()); }
+
+// The fields of record p go into an entry that starts all zero, so bytes
+// beyond the end of the file stay NUL; the in-memory fields are one byte
+// wider than the file's, so every text stays terminated.
+
+// The button text; false when the read was not complete.
+bool readButtonText(MenuEntry& entry, uint16_t position) {
+  return device::fileRead(kMenuSlot, recordOffset(position, kButtonOffset), kButtonWidth,
+                          entry.buttonText.data()) == device::fileresult::kSuccess;
+}
+
+void readOtherFields(MenuEntry& entry, uint16_t position) {
+  uint8_t kind[kKindWidth] = {};
+  device::fileRead(kMenuSlot, recordOffset(position, kHotkeyOffset), kHotkeyWidth, entry.hotkey.data());
+  device::fileRead(kMenuSlot, recordOffset(position, kExtraOffset), kExtraWidth, entry.extraText.data());
+  device::fileRead(kMenuSlot, recordOffset(position, kKindOffset), kKindWidth, kind);
+  device::fileRead(kMenuSlot, recordOffset(position, kBatchOffset), kBatchWidth, entry.batchText.data());
+  entry.kind = uint16_t(kind[0] | kind[1] << 8);
+}
+
+// Records from the start of the file into a fresh table until one is not
+// complete or `limit` are read; the number of complete ones.
+uint16_t readRecords(MenuTable& table, const char* fileName, uint16_t limit) {
+  device::fileOpen(fileName, kMenuSlot);
+  uint16_t complete = 0;
+  while (complete < tableLimit(limit) && readButtonText(table.entries[complete], complete)) {
+    readOtherFields(table.entries[complete], complete);
+    ++complete;
+  }
+  device::fileClose(kMenuSlot);
+  return complete;
+}
+
+// Every field at its full width, straight from memory; the first failing
+// write ends the record.
+uint16_t writeRecord(const MenuEntry& entry, uint16_t position) {
+  const uint8_t kind[kKindWidth] = {uint8_t(entry.kind), uint8_t(entry.kind >> 8)};
+  struct Field {
+    uint16_t offset, width;
+    const void* bytes;
+  };
+  const Field fields[] = {
+      {kButtonOffset, kButtonWidth, entry.buttonText.data()}, {kHotkeyOffset, kHotkeyWidth, entry.hotkey.data()},
+      {kExtraOffset, kExtraWidth, entry.extraText.data()},    {kKindOffset, kKindWidth, kind},
+      {kBatchOffset, kBatchWidth, entry.batchText.data()},
+  };
+  for (const Field& field : fields) {
+    if (uint16_t result = device::fileWrite(kMenuSlot, recordOffset(position, field.offset), field.width, field.bytes))
+      return result;
+  }
+  return device::fileresult::kSuccess;
+}
+
+// The table's records into the temporary file; 0 when every write
+// succeeded. A submenu holds program entries only.
+uint16_t writeTemporaryMenu(MenuTable& table, bool mainMenu, uint16_t count) {
+  if (uint16_t result = device::fileCreate(kTemporaryMenuFile, kMenuSlot)) return result;
+  uint16_t result = device::fileresult::kSuccess;
+  for (uint16_t p = 0; p < count && result == device::fileresult::kSuccess; ++p) {
+    if (!mainMenu) table.entries[p].kind = uint16_t(EntryKind::Program);
+    result = writeRecord(table.entries[p], p);
+  }
+  const uint16_t closed = device::fileClose(kMenuSlot);
+  return result ? result : closed;
+}
+
+}  // namespace
+
+MenuTable loadMenu(const char* fileName, uint16_t limit) {
+  MenuTable table;
+  const uint16_t complete = readRecords(table, fileName, limit);
+  // A complete record with an empty button text ends the table too.
+  while (table.count < complete && table.entries[table.count].buttonText[0] != 0) ++table.count;
+  return table;
+}
+
+MenuTable loadMenuForEditing(const char* fileName, uint16_t limit, uint16_t& loadedCount) {
+  MenuTable table;
+  const uint16_t complete = readRecords(table, fileName, limit);
+  // One record more than the editor keeps is read and dropped; an empty
+  // file still gives one entry to fill in.
+  const uint16_t kept = tableLimit(limit) > 0 ? tableLimit(limit) - 1 : 0;
+  table.count = std::max<uint16_t>(1, std::min(complete, kept));
+  for (uint16_t p = table.count; p < table.entries.size(); ++p) table.entries[p] = MenuEntry{};
+  for (uint16_t p = 0; p < table.count; ++p) {
+    MenuEntry& entry = table.entries[p];
+    entry.submenuFile = entry.isSubmenu() ? p : kNoSubmenu;
+  }
+  loadedCount = table.count;
+  return table;
+}
+
+uint16_t saveMenu(MenuTable& table, const char* fileName, bool mainMenu, uint16_t loadedCount) {
+  const uint16_t count = std::min<uint16_t>(table.count, table.entries.size());
+  if (uint16_t result = writeTemporaryMenu(table, mainMenu, count)) {
+    device::fileRemove(kTemporaryMenuFile);
+    return result;
+  }
+  // The submenu files follow their entries to their new positions. Entries
+  // only ever move down, so the ascending order never overwrites a file that
+  // is still to be moved.
+  for (uint16_t p = 0; p < count; ++p) {
+    const MenuEntry& entry = table.entries[p];
+    if (entry.isSubmenu() && entry.submenuFile != p && entry.submenuFile != kNoSubmenu)
+      device::fileRename(submenuFileName(entry.submenuFile), submenuFileName(p));
+  }
+  if (mainMenu) {
+    for (uint16_t p = 0; p < tableLimit(loadedCount); ++p) {
+      if (p >= count || !table.entries[p].isSubmenu()) device::fileRemove(submenuFileName(p));
+    }
+  }
+  const uint16_t result = device::fileRename(kTemporaryMenuFile, fileName);
+  if (result) device::fileRemove(kTemporaryMenuFile);
+  return result;
+}
+
+std::string submenuFileName(uint16_t position) {
+  return "UNTER" + std::to_string(position) + ".INI";
+}
+
+}  // namespace tarvo::shell

@@ -1,0 +1,100 @@
+#include "shell/submenu.h"
+
+#include <string>
+
+#include "device/draw.h"
+#include "device/fileslots.h"
+#include "device/machine.h"
+#include "device/text.h"
+#include "shell/dialogs.h"
+#include "shell/handoff.h"
+#include "shell/mainscreen.h"
+#include "shell/menufiles.h"
+#include "shell/setupeditor.h"
+#include "toolkit/widgets.h"
+#include "toolkit/windows.h"
+#include "toolkit/zones.h"
+
+namespace tarvo::shell {
+
+namespace {
+
+constexpr uint8_t kEsc = 27;
+constexpr uint16_t kHandoffSlot = 3;
+constexpr uint16_t kCentred = 1;
+constexpr uint16_t kErrorShownMilliseconds = 50;
+
+constexpr char kNestedSubmenuText[] = "Fehler! -> keine weiteren Untermen\x81s m\x94glich !";
+
+// Submenus cannot be nested: an entry of kind Submenu in a submenu file
+// only flashes this window.
+void flashNestingError() {
+  toolkit::openDialog(200, 200, 440, 400, 14, 0);
+  device::setTextColour(6);
+  device::setFont(1, 0);
+  device::setTextAlign(kCentred, kCentred);
+  device::drawText(320, 250, "Fehler !!!");
+  device::drawText(320, 280, "Kein weiteres Untermen\x81 m\x94glich!");
+  device::delayMilliseconds(kErrorShownMilliseconds);
+  toolkit::closeDialog();
+}
+
+void drawSubmenu(const std::string& name, const MenuTable& menu) {
+  toolkit::openWindow(60, 100, 605, 445, 7, 1);
+  toolkit::drawTitle(1, 15, ("*** Untermen\x81 " + name + " ***").c_str());
+  toolkit::textButton(0, 2, 7, 0, "zum Hauptmen\x81", 'z');
+  toolkit::textButton(1, 1, 7, 0, "Hilfe", 'H');
+  for (uint16_t i = 0; i < menu.count; ++i) {
+    const MenuEntry& entry = menu.entries[i];
+    drawEntryRow(entry, 120, uint16_t(140 + 40 * i), entry.isSubmenu() ? kNestedSubmenuText : entry.extraText.data());
+  }
+}
+
+}  // namespace
+
+SubmenuResult runSubmenu(const char* name, uint16_t position) {
+  const MenuTable menu = loadMenuWithNotice(submenuFileName(position).c_str(), 6);
+  if (menu.count == 0) {
+    runSetupEditor(name, position);
+    return SubmenuResult::Edited;
+  }
+  drawSubmenu(name, menu);
+
+  for (;;) {
+    const uint8_t code = waitForCommand();
+    switch (code) {
+      case 1:
+        runSetupEditor(name, position);
+        return SubmenuResult::Back;
+      case 'z':
+      case 'Z':
+      case kEsc:
+        return SubmenuResult::Back;
+      case 'h':
+      case 'H':
+        showHelp();
+        break;
+      case 2:
+        showLastDosScreen(100, 100, 540, 380, 7);
+        break;
+      case 3:
+        // Slot 3 stays open: the main loop's way out closes it.
+        writeHandoff(shellHandoffText());
+        return SubmenuResult::HandedOver;
+      default: {
+        const int i = entryForCode(menu, code);
+        if (i < 0) break;
+        const MenuEntry& entry = menu.entries[size_t(i)];
+        if (entry.isSubmenu()) {
+          flashNestingError();
+          break;
+        }
+        writeHandoff(programHandoffText(entry));
+        device::fileClose(kHandoffSlot);
+        return SubmenuResult::HandedOver;
+      }
+    }
+  }
+}
+
+}  // namespace tarvo::shell

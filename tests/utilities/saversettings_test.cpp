@@ -1,0 +1,403 @@
+#include "utilities/saversettings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "../toolkit/toolkittest.h"
+#include "device/draw.h"
+#include "device/keyboard.h"
+#include "platform/dos.h"
+#include "platform/keyboard.h"
+#include "platform/mousedriver.h"
+#include "platform/types.h"
+#include "toolkit/widgets.h"
+#include "toolkit/windows.h"
+#include "toolkit/zones.h"
+#include "utilities/context.h"
+
+namespace tarvo::utilities {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::ScanKey;
+
+constexpr ScanKey kEsc{0x01}, kEnter{0x1C};
+constexpr uint64_t kMs = 1'000, kSecond = 1'000'000;
+// Time between scripted inputs: longer than a button's press animation.
+constexpr uint64_t kStep = 300 * kMs;
+
+// What the saver hook saw at each run.
+struct SaverRun {
+  uint64_t time;
+  uint16_t saverType;
+  uint16_t dialogOpen;
+};
+
+class SaverSettingsTest : public toolkit::ToolkitTest {
+ public:
+  using Input = std::function<void(SaverSettingsTest&)>;
+  // Public, for the scripted inputs.
+  using ToolkitTest::colourAt;
+  using ToolkitTest::machine_;
+  using ToolkitTest::screen;
+  using ToolkitTest::toolkit_;
+
+  SaverSettingsTest() {
+    current = this;
+    std::string pattern = (fs::temp_directory_path() / "tarvo-saversettings-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    dir_ = pattern;
+    machine_.dos().setWorkingDirectory(dir_.string());
+    toolkit_.utilities.idleMinutes = [] { return current->utilities_.settings.idleMinutes; };
+    toolkit_.utilities.runScreenSaver = [] {
+      SaverSettingsTest& t = *current;
+      t.saverRuns_.push_back({t.machine_.now(), t.utilities_.settings.saverType, t.toolkit_.windows.dialogOpen});
+      if (t.onSaver_) t.onSaver_();
+    };
+  }
+  ~SaverSettingsTest() override {
+    current = nullptr;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir_, ec))
+      fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(dir_, ec);
+  }
+
+  // TARVO.INI as the shell leaves it between accesses: read-only.
+  void writeIni(const std::string& bytes) {
+    const fs::path file = dir_ / "TARVO.INI";
+    if (fs::exists(file)) fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+  }
+  std::string ini() const {
+    std::ifstream in(dir_ / "TARVO.INI", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  bool iniReadOnly() const {
+    struct stat st {};
+    return stat((dir_ / "TARVO.INI").c_str(), &st) == 0 && (st.st_mode & 0222) == 0;
+  }
+
+  void later(uint64_t microseconds, std::function<void()> what) {
+    machine_.scheduleTimer(machine_.now() + microseconds, std::move(what));
+  }
+  void tap(ScanKey key) {
+    machine_.keyboard().hostKeyDown(key);
+    machine_.keyboard().hostKeyUp(key);
+  }
+  void type(uint8_t character) { machine_.keyboard().hostType(character); }
+  void click(uint16_t x, uint16_t y) {
+    machine_.mouse().hostPlacePointer(x, y);
+    machine_.mouse().hostButtons(1);
+    later(40 * kMs, [this] { machine_.mouse().hostButtons(0); });
+  }
+  // A click on the middle of the top level's zone with this key.
+  void clickZone(uint8_t key) {
+    const toolkit::ZoneTable& zones = toolkit_.zones;
+    for (uint16_t i = zones.zoneTop; i > 0 && zones.slots[i].left != 0; --i) {
+      const toolkit::HotZone& z = zones.slots[i];
+      if (z.key == key) return click(uint16_t((z.left + z.right) / 2), uint16_t((z.top + z.bottom) / 2));
+    }
+    ADD_FAILURE() << "no zone with key " << int(key);
+  }
+
+  // Opens the window with the inputs one step apart, the first one step in.
+  // A window still open five minutes after the last input is ended by
+  // ending the program, so that a fault fails the test instead of hanging it.
+  void runWith(std::vector<Input> inputs) {
+    for (size_t i = 0; i < inputs.size(); ++i)
+      later((i + 1) * kStep, [this, input = inputs[i]] { input(*this); });
+    const uint64_t deadline = machine_.now() + inputs.size() * kStep + 300 * kSecond;
+    auto ended = std::make_shared<bool>(false);
+    machine_.scheduleTimer(deadline, [this, ended] {
+      if (!*ended) machine_.endProgram(99);
+    });
+    try {
+      runSaverSettings();
+    } catch (const platform::ProgramExit&) {
+      ADD_FAILURE() << "the window did not close";
+    }
+    *ended = true;
+  }
+
+  // The colour indices inside a rectangle, row by row.
+  std::vector<uint8_t> area(toolkit::Rect r) {
+    std::vector<uint8_t> indices;
+    for (uint16_t y = r.top; y <= r.bottom; ++y)
+      for (uint16_t x = r.left; x <= r.right; ++x) indices.push_back(colourAt(x, y));
+    return indices;
+  }
+
+  static Input key(uint8_t c) { return [c](SaverSettingsTest& t) { t.type(c); }; }
+  static Input press(ScanKey k) { return [k](SaverSettingsTest& t) { t.tap(k); }; }
+  static Input at(uint16_t x, uint16_t y) { return [x, y](SaverSettingsTest& t) { t.click(x, y); }; }
+  static Input zone(uint8_t k) { return [k](SaverSettingsTest& t) { t.clickZone(k); }; }
+  static Input look(std::function<void(SaverSettingsTest&)> f) { return f; }
+
+  static inline thread_local SaverSettingsTest* current = nullptr;
+  Utilities utilities_;
+  UtilitiesScope utilitiesScope_{utilities_};
+  fs::path dir_;
+  std::vector<SaverRun> saverRuns_;
+  std::function<void()> onSaver_;
+};
+
+void expectClosed(SaverSettingsTest& t) {
+  EXPECT_TRUE(t.iniReadOnly());
+  EXPECT_EQ(t.toolkit_.windows.dialogOpen, 0);
+  EXPECT_EQ(t.toolkit_.lastLookup.left, 100);
+  EXPECT_EQ(t.toolkit_.lastLookup.enabled, 0);
+}
+
+TEST_F(SaverSettingsTest, OkSavesTheTwoBytesAndLeavesTheOthers) {
+  struct Case {
+    const char* name;
+    Input ok;
+  } cases[] = {{"Enter", press(kEnter)}, {"OK clicked", zone(13)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeIni("\x03\x02\x08\x10");
+    utilities_.settings = SettingsRecord{7, 5, 8, 16};
+    runWith({at(170, 195), key('u'), at(170, 195), at(170, 245), at(170, 195), c.ok});
+    EXPECT_EQ(ini(), "\x05\x04\x08\x10");
+    EXPECT_EQ(utilities_.settings.idleMinutes, 5);
+    EXPECT_EQ(utilities_.settings.saverType, 4);
+    expectClosed(*this);
+  }
+}
+
+// The values read at opening come back, whatever the record held before
+// and however the window was left; the file is not written.
+TEST_F(SaverSettingsTest, CancelRestoresTheValuesReadAtOpeningAndWritesNothing) {
+  struct Case {
+    const char* name;
+    Input cancel;
+  } cases[] = {{"Esc", press(kEsc)}, {"a", key('a')}, {"A", key('A')}, {"Abbruch clicked", zone('A')}};
+  const std::string bytes("\x0B\x03\x20\x21", 4);  // 11 minutes is out of range: loads as 1
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeIni(bytes);
+    utilities_.settings = SettingsRecord{6, 5, 8, 16};
+    runWith({at(170, 195), at(170, 195), key('L'), c.cancel});
+    EXPECT_EQ(ini(), bytes);
+    EXPECT_EQ(utilities_.settings.idleMinutes, 1);
+    EXPECT_EQ(utilities_.settings.saverType, 3);
+    expectClosed(*this);
+  }
+}
+
+TEST_F(SaverSettingsTest, PreviewRunsTheChosenTypeWhichCancelThenDrops) {
+  writeIni("\x02\x04\x08\x10");
+  runWith({at(375, 187), at(375, 252), zone('A')});
+  ASSERT_EQ(saverRuns_.size(), 1u);
+  EXPECT_EQ(saverRuns_[0].saverType, 2);
+  EXPECT_EQ(saverRuns_[0].dialogOpen, 1);
+  EXPECT_EQ(utilities_.settings.saverType, 4);
+  EXPECT_EQ(ini(), "\x02\x04\x08\x10");
+
+  saverRuns_.clear();
+  runWith({key('s'), key('p'), key('P'), press(kEnter)});
+  ASSERT_EQ(saverRuns_.size(), 2u);
+  EXPECT_EQ(saverRuns_[1].saverType, 3);
+  EXPECT_EQ(ini(), "\x02\x03\x08\x10");
+}
+
+// Every letter in either case; the type opened with differs from the one
+// chosen. In this window 'S' is "Sterne".
+TEST_F(SaverSettingsTest, LettersChooseTheTypeInEitherCase) {
+  const char* letters = "tTkKsSuUlL";
+  for (int i = 0; i < 10; ++i) {
+    const uint8_t letter = uint8_t(letters[i]);
+    const uint8_t type = uint8_t(i / 2 + 1);
+    SCOPED_TRACE(std::string(1, char(letter)));
+    writeIni(std::string{char(type % 5 + 1), char(type % 5 + 1), 8, 16});
+    runWith({key(letter), press(kEnter)});
+    EXPECT_EQ(ini(), (std::string{char(type % 5 + 1), char(type), 8, 16}));
+  }
+}
+
+// The value box after the buttons equals the box of a window opened with
+// the resulting value, so the shown digits follow the value.
+TEST_F(SaverSettingsTest, IdleTimeStaysWithinOneToTenAndItsBoxShowsIt) {
+  struct Case {
+    char start;
+    std::vector<uint16_t> clicksY;  // 195 "+", 245 "-"
+    char result;
+  } cases[] = {
+      {10, {195}, 10}, {1, {245}, 1}, {9, {195, 195}, 10}, {10, {245}, 9}, {2, {245, 245, 195}, 2},
+  };
+  constexpr toolkit::Rect kBox{160, 206, 180, 234};
+  std::map<char, std::vector<uint8_t>> boxOfValue;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.start));
+    std::vector<uint8_t> expectedBox, shownBox;
+    writeIni(std::string{c.result, 1, 8, 16});
+    runWith({look([&](SaverSettingsTest& t) { expectedBox = t.area(kBox); }), press(kEsc)});
+
+    writeIni(std::string{c.start, 1, 8, 16});
+    std::vector<Input> inputs;
+    for (uint16_t y : c.clicksY) inputs.push_back(at(170, y));
+    inputs.push_back(look([&](SaverSettingsTest& t) { shownBox = t.area(kBox); }));
+    inputs.push_back(press(kEnter));
+    runWith(inputs);
+    EXPECT_EQ(ini(), (std::string{c.result, 1, 8, 16}));
+    EXPECT_EQ(shownBox, expectedBox);
+    boxOfValue[c.result] = expectedBox;
+  }
+  // Each value looks different.
+  std::set<std::vector<uint8_t>> distinct;
+  for (const auto& [value, box] : boxOfValue) distinct.insert(box);
+  EXPECT_EQ(distinct.size(), boxOfValue.size());
+}
+
+// Opened with 3 minutes, lowered to 1: the saver starts one idle minute
+// after the last button, with the window still open.
+TEST_F(SaverSettingsTest, LoweredIdleTimeGovernsTheOpenWindowAtOnce) {
+  writeIni("\x03\x01\x08\x10");
+  uint64_t lastInput = 0;
+  onSaver_ = [this] { later(kStep, [this] { tap(kEnter); }); };
+  runWith({at(170, 245), at(170, 245), look([&](SaverSettingsTest& t) { lastInput = t.machine_.now(); })});
+  ASSERT_EQ(saverRuns_.size(), 1u);
+  EXPECT_EQ(saverRuns_[0].dialogOpen, 1);
+  EXPECT_GE(saverRuns_[0].time, lastInput + 59 * kSecond);
+  EXPECT_LT(saverRuns_[0].time, lastInput + 61 * kSecond);
+  EXPECT_EQ(ini(), "\x01\x01\x08\x10");
+}
+
+// Left edges and right edges of the five selection frames, at mid-height.
+TEST_F(SaverSettingsTest, OnlyTheCurrentTypeIsFramedInBlack) {
+  struct Edge {
+    uint16_t x, y;
+  };
+  constexpr Edge kFrames[5][2] = {{{248, 187}, {322, 187}}, {{338, 187}, {412, 187}}, {{428, 187}, {502, 187}},
+                                  {{248, 217}, {322, 217}}, {{338, 217}, {412, 217}}};
+  std::vector<std::vector<uint8_t>> seen;
+  auto sample = look([&](SaverSettingsTest& t) {
+    std::vector<uint8_t> colours;
+    for (const auto& frame : kFrames)
+      for (const Edge& e : frame) colours.push_back(t.colourAt(e.x, e.y));
+    seen.push_back(colours);
+  });
+  writeIni("\x02\x02\x08\x10");
+  runWith({sample, key('u'), sample, at(285, 187), sample, key('L'), sample, press(kEsc)});
+  const uint16_t types[] = {2, 4, 1, 5};
+  ASSERT_EQ(seen.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(types[i]);
+    for (uint16_t type = 1; type <= 5; ++type) {
+      const uint8_t expected = type == types[i] ? 0 : 7;
+      EXPECT_EQ(seen[i][2 * (type - 1)], expected) << "type " << type;
+      EXPECT_EQ(seen[i][2 * (type - 1) + 1], expected) << "type " << type;
+    }
+  }
+}
+
+// Lines where the window draws them, wholly in their colour, and text as
+// black ink where it is centred, all away from where other parts overlap.
+TEST_F(SaverSettingsTest, TheWindowIsDrawnWhereItsPartsBelong) {
+  struct Part {
+    const char* name;
+    toolkit::Rect area;
+    uint8_t colour;
+    bool whole;  // every pixel, or at least one
+  } parts[] = {
+      {"types group, left", {240, 175, 240, 265}, 0, true},
+      {"types group, right", {510, 175, 510, 265}, 0, true},
+      {"types group, bottom", {245, 270, 505, 270}, 0, true},
+      {"idle group, left", {130, 175, 130, 265}, 0, true},
+      {"idle group, top", {135, 170, 205, 170}, 0, true},
+      {"value box, outline", {160, 207, 160, 233}, 0, true},
+      {"value box, inside", {162, 208, 165, 232}, 15, true},
+      {"Probe, outline", {290, 241, 290, 264}, 0, true},
+      {"Probe, face", {294, 244, 300, 261}, 7, true},
+      {"+, outline", {160, 186, 160, 204}, 0, true},
+      {"-, outline", {180, 236, 180, 254}, 0, true},
+      {"Teppich", {254, 179, 316, 196}, 0, false},
+      {"Kreise", {344, 179, 406, 196}, 0, false},
+      {"Sterne", {434, 179, 496, 196}, 0, false},
+      {"Uhr", {254, 209, 316, 226}, 0, false},
+      {"Logo", {344, 209, 406, 226}, 0, false},
+      {"Probe des Schoners", {303, 245, 447, 259}, 0, false},
+      {"+", {164, 189, 176, 201}, 0, false},
+      {"-", {164, 239, 176, 251}, 0, false},
+      {"min", {183, 213, 207, 227}, 0, false},
+      {"value", {166, 213, 176, 227}, 0, false},
+      {"Schonertype", {330, 153, 420, 167}, 0, false},
+      {"Wartezeit", {134, 153, 206, 167}, 0, false},
+      {"XMS note", {250, 273, 500, 287}, 0, false},
+  };
+  writeIni("\x04\x02\x08\x10");
+  runWith({look([&](SaverSettingsTest& t) {
+             for (const Part& part : parts) {
+               const std::vector<uint8_t> colours = t.area(part.area);
+               const auto matching = std::count(colours.begin(), colours.end(), part.colour);
+               if (part.whole)
+                 EXPECT_EQ(size_t(matching), colours.size()) << part.name;
+               else
+                 EXPECT_GT(matching, 0) << part.name;
+             }
+           }),
+           press(kEsc)});
+}
+
+TEST_F(SaverSettingsTest, TheScreenAndDrawingStateComeBackAsTheyWere) {
+  for (uint16_t i = 0; i < 16; ++i) device::fillBoxRaw(uint16_t(i * 40), 0, uint16_t(i * 40 + 39), 479, i);
+  device::fillBoxRaw(100, 100, 540, 340, 12);
+  device::drawLineRaw(0, 0, 639, 479, 14);
+  device::setFont(2, 1);
+  device::setTextColour(9);
+  device::setTextAlign(2, 0);
+  const std::vector<uint8_t> before = screen();
+  const device::DrawState state = device_.draw;
+
+  writeIni("\x04\x02\x08\x10");
+  std::vector<uint8_t> during;
+  for (Input cancel : {press(kEsc), press(kEnter)}) {
+    runWith({at(170, 195), key('k'), key('u'), look([&](SaverSettingsTest& t) { during = t.screen(); }), cancel});
+    EXPECT_NE(during, before);
+    EXPECT_EQ(screen(), before);
+    EXPECT_EQ(device_.draw.font, state.font);
+    EXPECT_EQ(device_.draw.sizeMode, state.sizeMode);
+    EXPECT_EQ(device_.draw.textColour, state.textColour);
+    EXPECT_EQ(device_.draw.horizontalAlign, state.horizontalAlign);
+    EXPECT_EQ(device_.draw.verticalAlign, state.verticalAlign);
+  }
+}
+
+TEST_F(SaverSettingsTest, ReturnsAtOnceWhileADialogIsOpen) {
+  writeIni("\x04\x02\x08\x10");
+  utilities_.settings = SettingsRecord{6, 5, 8, 16};
+  toolkit::openDialog(200, 200, 400, 300, 3, 1);
+  const std::vector<uint8_t> before = screen();
+  const uint64_t time = machine_.now();
+  toolkit_.lastLookup.left = 0;
+  type('k');
+
+  runWith({});
+  EXPECT_EQ(screen(), before);
+  EXPECT_EQ(machine_.now(), time);
+  EXPECT_EQ(device::readKey(), 'k');  // nothing was read
+  EXPECT_EQ(utilities_.settings.idleMinutes, 6);
+  EXPECT_EQ(utilities_.settings.saverType, 5);
+  EXPECT_EQ(toolkit_.lastLookup.left, 0);
+  EXPECT_TRUE(iniReadOnly());
+  EXPECT_EQ(toolkit_.windows.dialogOpen, 1);
+}
+
+}  // namespace
+}  // namespace tarvo::utilities

@@ -1,0 +1,179 @@
+#include "utilities/saversettings.h"
+
+#include <cstdio>
+
+#include "device/draw.h"
+#include "device/mouse.h"
+#include "device/text.h"
+#include "toolkit/context.h"
+#include "toolkit/input.h"
+#include "toolkit/widgets.h"
+#include "toolkit/windows.h"
+#include "toolkit/zones.h"
+#include "utilities/context.h"
+#include "utilities/settings.h"
+
+namespace tarvo::utilities {
+
+namespace {
+
+using toolkit::tk;
+
+constexpr uint16_t kScheme = 7;
+constexpr uint16_t kBlack = 0, kGrey = 7, kWhite = 15;
+constexpr uint16_t kCentred = 1;
+constexpr uint16_t kDrawStateSlot = 2;
+
+constexpr uint8_t kRaise = 1, kLower = 2, kEnter = 13, kEsc = 27;
+constexpr uint8_t kCancel = 'A', kPreview = 'P';
+constexpr uint16_t kFewestMinutes = 1, kMostMinutes = 10;
+
+// One of the five animations: its button, the label with its underline
+// (one pixel lower, under the hotkey) at the button's centre, and the
+// selection frame two pixels outside the button.
+struct TypeButton {
+  uint8_t key;
+  uint16_t left, top, right, bottom;
+  const char* label;
+  const char* underline;
+};
+constexpr TypeButton kTypes[5] = {
+    {'T', 250, 175, 320, 200, "Teppich", "_      "}, {'K', 340, 175, 410, 200, "Kreise", "_     "},
+    {'S', 430, 175, 500, 200, "Sterne", "_     "},   {'U', 250, 205, 320, 230, "Uhr", "_  "},
+    {'L', 340, 205, 410, 230, "Logo", "_   "},
+};
+
+uint16_t centreX(const TypeButton& b) { return uint16_t((b.left + b.right) / 2); }
+uint16_t centreY(const TypeButton& b) { return uint16_t((b.top + b.bottom) / 2); }
+
+void drawLabel(uint16_t x, uint16_t y, const char* label, const char* underline) {
+  device::drawText(x, y, label);
+  device::drawText(x, uint16_t(y + 1), underline);
+}
+
+// The current type's button framed in black; grey erases the other frames.
+void drawSelectionFrames() {
+  for (uint16_t type = 1; type <= 5; ++type) {
+    const TypeButton& b = kTypes[type - 1];
+    const uint16_t colour = type == util().settings.saverType ? kBlack : kGrey;
+    device::drawFrame(uint16_t(b.left - 2), uint16_t(b.top - 2), uint16_t(b.right + 2), uint16_t(b.bottom + 2),
+                      colour);
+  }
+}
+
+// The idle time between the "+" and "-" buttons, in the current colour.
+void drawValueBox() {
+  device::fillBox(160, 206, 180, 234, kWhite);
+  device::drawFrame(160, 206, 180, 234, kBlack);
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%u", unsigned(util().settings.idleMinutes));
+  device::drawText(171, 220, digits);
+}
+
+void drawWindow() {
+  toolkit::openDialog(120, 120, 520, 320, kScheme, 1);
+  toolkit::drawTitle(5, 15, "*** Tarvo  Bildschirmschoner ***");
+  toolkit::okButton(kScheme, kBlack);
+  toolkit::cancelButton(kScheme, kBlack);
+
+  for (const TypeButton& b : kTypes) toolkit::drawButton(b.left, b.top, b.right, b.bottom, kScheme, b.key);
+  toolkit::drawButton(290, 240, 460, 265, kScheme, kPreview);
+
+  toolkit::saveDrawState(kDrawStateSlot);
+  device::setTextColour(kBlack);
+  device::setFont(1, 0);
+  device::setTextAlign(kCentred, kCentred);
+  for (const TypeButton& b : kTypes) drawLabel(centreX(b), centreY(b), b.label, b.underline);
+  drawLabel(375, 252, "Probe des Schoners", "_                 ");
+
+  drawSelectionFrames();
+
+  toolkit::drawButton(160, 185, 180, 205, kScheme, kRaise);
+  device::drawText(170, 195, "+");
+  toolkit::drawButton(160, 235, 180, 255, kScheme, kLower);
+  device::drawText(170, 245, "-");
+  device::drawText(195, 220, "min");
+
+  device::drawFrame(240, 170, 510, 270, kBlack);
+  device::drawFrame(130, 170, 210, 270, kBlack);
+  device::drawText(375, 160, "Schonertype");
+  device::drawText(170, 160, "Wartezeit");
+  device::drawText(375, 280, "ben\x94tigen 152kByte XMS-Speicher");
+
+  drawValueBox();
+}
+
+// The next code, with its button shown pressed; Esc stands for "Abbruch".
+uint8_t waitForCode() {
+  tk().lastLookup.left = 0;
+  tk().lastLookup.enabled = 0;
+  uint32_t idleStart = toolkit::idleSeconds();
+  uint8_t code = 0;
+  while ((code = uint8_t(toolkit::pollDialogInput(idleStart))) == 0) {
+  }
+  if (code == kEsc) code = kCancel;
+  if (toolkit::findZone(code) != 0 && tk().lastLookup.enabled) toolkit::animatePress();
+  return code;
+}
+
+// The type a letter chooses in either case, 0 for any other code.
+uint16_t typeOf(uint8_t code) {
+  const uint8_t upper = code >= 'a' && code <= 'z' ? uint8_t(code - 0x20) : code;
+  for (uint16_t type = 1; type <= 5; ++type)
+    if (kTypes[type - 1].key == upper) return type;
+  return 0;
+}
+
+// Handles codes until Enter or "Abbruch"; true for Enter.
+bool runWindow() {
+  SettingsRecord& settings = util().settings;
+  for (;;) {
+    const uint8_t code = waitForCode();
+    if (code == kEnter) return true;
+    if (code == 'a' || code == 'A') return false;
+    if (code == kRaise || code == kLower) {
+      if (code == kRaise && settings.idleMinutes != kMostMinutes) ++settings.idleMinutes;
+      if (code == kLower && settings.idleMinutes != kFewestMinutes) --settings.idleMinutes;
+      drawValueBox();
+    } else if (const uint16_t type = typeOf(code)) {
+      settings.saverType = type;
+      drawSelectionFrames();
+    } else if (code == 'p' || code == 'P') {
+      // The saver library is reached through the toolkit, as the idle check does.
+      if (tk().utilities.runScreenSaver) tk().utilities.runScreenSaver();
+    }
+  }
+}
+
+}  // namespace
+
+void runSaverSettings() {
+  if (tk().windows.dialogOpen) return;
+  SettingsRecord& settings = util().settings;
+
+  device::setBusyPointer();
+  loadSaverSettings();
+  // What "Abbruch" returns to. The load has validated the bytes, so their
+  // low bytes are the values the file's bytes stand for.
+  uint8_t kept[2] = {uint8_t(settings.idleMinutes), uint8_t(settings.saverType)};
+  drawWindow();
+  device::setNormalPointer();
+
+  if (runWindow()) {
+    device::setBusyPointer();
+    saveSaverSettings();
+    device::setNormalPointer();
+    kept[0] = uint8_t(settings.idleMinutes);
+    kept[1] = uint8_t(settings.saverType);
+  }
+
+  settings.idleMinutes = kept[0];
+  settings.saverType = kept[1];
+  closeSettingsSlot();
+  toolkit::closeDialog();
+  toolkit::restoreDrawState(kDrawStateSlot);
+  tk().lastLookup.left = 100;
+  tk().lastLookup.enabled = 0;
+}
+
+}  // namespace tarvo::utilities
