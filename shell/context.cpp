@@ -2,9 +2,11 @@
 
 #include <cassert>
 
+#include "saver/saver.h"
 #include "shell/mainscreen.h"
 #include "toolkit/windows.h"
 #include "utilities/context.h"
+#include "utilities/saversettings.h"
 
 namespace tarvo::shell {
 
@@ -25,7 +27,11 @@ ShellRun::ShellRun(platform::Machine& machine)
       previous_(current) {
   current = &shell_;
   toolkit::installToolkitHooks();
-  toolkit_.utilities.idleMinutes = [] { return utilities::util().settings.idleMinutes; };
+  // The places where the input loop reaches the screens above it.
+  toolkit::UtilityHooks& hooks = toolkit_.utilities;
+  hooks.idleMinutes = [] { return utilities::util().settings.idleMinutes; };
+  hooks.runScreenSaver = saver::runScreenSaver;
+  hooks.runSaverSettings = utilities::runSaverSettings;
 }
 
 ShellRun::~ShellRun() { current = previous_; }

@@ -5,11 +5,13 @@
 
 namespace tarvo::utilities {
 
+// Until TARVO.INI is loaded the record holds the values that replace
+// settings out of range.
 struct SettingsRecord {
-  uint16_t idleMinutes = 0;  // 1..10, else 1
-  uint16_t saverType = 0;    // 1..5, else 1
-  uint16_t mouseRatioH = 0;  // mickeys per 8 pixels, 1..50, else 8
-  uint16_t mouseRatioV = 0;  // 1..50, else 16
+  uint16_t idleMinutes = 1;   // 1..10, else 1
+  uint16_t saverType = 1;     // 1..5, else 1
+  uint16_t mouseRatioH = 8;   // mickeys per 8 pixels, 1..50, else 8
+  uint16_t mouseRatioV = 16;  // 1..50, else 16
 };
 
 // A byte widened with its sign; kept when, read as unsigned, it lies in

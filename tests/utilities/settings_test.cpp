@@ -110,7 +110,7 @@ TEST_F(SettingsTest, SaverPairIsLoadedAndSavedOnAnOpenSlot) {
   settings().mouseRatioH = 33;
   loadSaverSettings();
   EXPECT_FALSE(iniReadOnly());  // open for the window's lifetime
-  expectSettings(3, 2, 33, 0);
+  expectSettings(3, 2, 33, 16);  // the mouse pair untouched
   settings().idleMinutes = 0x0107;  // only the low byte goes to the file
   settings().saverType = 4;
   saveSaverSettings();
@@ -122,7 +122,7 @@ TEST_F(SettingsTest, SaverPairIsLoadedAndSavedOnAnOpenSlot) {
 TEST_F(SettingsTest, MousePairIsLoadedAndSavedOnAnOpenSlot) {
   writeIni("\x03\x02\xC8\x28");
   loadMouseSettings();
-  expectSettings(0, 0, 8, 40);
+  expectSettings(1, 1, 8, 40);  // the saver pair untouched
   settings().mouseRatioH = 12;
   saveMouseSettings();
   closeSettingsSlot();
