@@ -1,7 +1,5 @@
 #include "shell/dialogs.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <memory>
 #include <set>
@@ -15,11 +13,8 @@
 #include "device/machine.h"
 #include "device/netware.h"
 #include "platform/fonts.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
 #include "platform/mousedriver.h"
-#include "platform/scancodes.h"
-#include "platform/vga.h"
+#include "screencheck.h"
 #include "shell/context.h"
 #include "toolkit/context.h"
 #include "toolkit/windows.h"
@@ -27,18 +22,17 @@
 namespace tarvo::shell {
 namespace {
 
-using Screen = std::vector<uint8_t>;
+using test::Screen;
 using Pixels = std::set<std::pair<uint16_t, uint16_t>>;
 using toolkit::Rect;
 
-// A shell run on a fresh virtual PC, left as the start-up leaves it: NetWare
-// detected and the text screen captured in text mode, then the graphics
-// mode, the base window and a full-screen main window, here covered with a
-// pattern that changes from pixel row to pixel row.
-class DialogMachine {
+// A shell run as the start-up leaves it: NetWare detected and the text
+// screen captured in text mode, then the graphics mode, the base window and a
+// full-screen main window, here covered with a pattern that changes from
+// pixel row to pixel row.
+class DialogMachine : public test::ShellMachine {
  public:
-  explicit DialogMachine(const platform::MachineConfig& config = {})
-      : machine_(config, platform::Clock::makeVirtual(config.time)), run_(machine_) {
+  explicit DialogMachine(const platform::MachineConfig& config = {}) : ShellMachine(config) {
     sh().networkPresent = device::detectNetWare();
     device::captureTextScreen();
     device::detectMachine();
@@ -49,21 +43,8 @@ class DialogMachine {
       for (uint16_t x = 40; x < 600; x += 7) device::drawSpanRaw(x, y, uint16_t(x + 6), uint16_t((x / 7 + y) % 16));
   }
 
-  platform::Machine& machine() { return machine_; }
-
-  // Runs `action` once the clock has moved on by `delay` microseconds.
-  void at(uint64_t delay, std::function<void()> action) {
-    machine_.scheduleTimer(machine_.now() + delay, std::move(action));
-  }
-  void pressAt(uint64_t delay, const char* keyName) {
-    const platform::ScanKey key = *platform::scanKeyByName(keyName);
-    at(delay, [this, key] {
-      machine_.keyboard().hostKeyDown(key);
-      machine_.keyboard().hostKeyUp(key);
-    });
-  }
   void typeAt(uint64_t delay, uint8_t character) {
-    at(delay, [this, character] { machine_.keyboard().hostType(character); });
+    at(delay, [this, character] { machine().keyboard().hostType(character); });
   }
   // A short left click in the middle of the top level's zone for `key`.
   void clickAt(uint64_t delay, uint8_t key) {
@@ -72,10 +53,10 @@ class DialogMachine {
       for (uint16_t n = zones.zoneTop; n > 0 && zones.slots[n].left != 0; --n) {
         const toolkit::HotZone& zone = zones.slots[n];
         if (zone.key != key) continue;
-        machine_.mouse().hostPlacePointer(uint16_t((zone.left + zone.right) / 2),
-                                          uint16_t((zone.top + zone.bottom) / 2));
-        machine_.mouse().hostButtons(1);
-        at(20'000, [this] { machine_.mouse().hostButtons(0); });
+        machine().mouse().hostPlacePointer(uint16_t((zone.left + zone.right) / 2),
+                                           uint16_t((zone.top + zone.bottom) / 2));
+        machine().mouse().hostButtons(1);
+        at(20'000, [this] { machine().mouse().hostButtons(0); });
         return;
       }
       ADD_FAILURE() << "no zone for key " << int(key);
@@ -87,7 +68,7 @@ class DialogMachine {
   bool returns(const std::function<void()>& dialog) {
     auto waiting = std::make_shared<bool>(true);
     at(60'000'000, [this, waiting] {
-      if (*waiting) machine_.requestExit(99);
+      if (*waiting) machine().requestExit(99);
     });
     try {
       dialog();
@@ -98,23 +79,8 @@ class DialogMachine {
     return true;
   }
 
-  uint8_t pixel(uint16_t x, uint16_t y) {
-    const uint32_t word = machine_.vga().videoMemory().planes(uint16_t(y * 80 + x / 8));
-    uint8_t colour = 0;
-    for (unsigned n = 0; n < 4; ++n) colour |= uint8_t(((word >> (8 * n + 7 - x % 8)) & 1) << n);
-    return colour;
-  }
-  Screen screen() {
-    Screen s(640 * 480);
-    for (uint16_t y = 0; y < 480; ++y)
-      for (uint16_t x = 0; x < 640; ++x) s[y * 640 + x] = pixel(x, y);
-    return s;
-  }
-  bool pointerShown() { return machine_.mouse().pointerImage().visible; }
-
- private:
-  platform::Machine machine_;
-  ShellRun run_;
+  Screen screen() { return screenIndices(); }
+  bool pointerShown() { return machine().mouse().pointerImage().visible; }
 };
 
 class DialogsTest : public ::testing::Test, public DialogMachine {};
