@@ -18,8 +18,7 @@ Clock Clock::makeReal() {
   return c;
 }
 
-uint64_t Clock::now() const {
-  if (virtual_) return virtualNow_;
+uint64_t Clock::realNow() const {
   auto d = std::chrono::steady_clock::now() - realStart_;
   return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(d).count());
 }

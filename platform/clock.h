@@ -26,7 +26,7 @@ class Clock {
 
   bool isVirtual() const { return virtual_; }
   // Microseconds since the machine was switched on.
-  uint64_t now() const;
+  uint64_t now() const { return virtual_ ? virtualNow_ : realNow(); }
   // Virtual clock: moves forward to `t` (never backwards). Real clock: no effect;
   // the caller sleeps instead.
   void advanceTo(uint64_t t);
@@ -40,6 +40,7 @@ class Clock {
 
  private:
   Clock() = default;
+  uint64_t realNow() const;
   bool virtual_ = true;
   uint64_t virtualNow_ = 0;
   int64_t startEpoch_ = 0;  // virtual: start as seconds of local time since 1970

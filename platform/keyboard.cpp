@@ -29,6 +29,7 @@ void Keyboard::biosInterrupt(Machine& machine, void* context) {
 
 void Keyboard::queue(uint8_t value, bool carriesCharacter, uint8_t character) {
   queue_.push_back(QueuedByte{value, carriesCharacter, character});
+  machine_.noteKeyboardByte();
 }
 
 void Keyboard::hostKeyDown(ScanKey key) {

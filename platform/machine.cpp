@@ -74,14 +74,12 @@ void Machine::enableInterrupts() {
   dispatchInterrupts();
 }
 
-void Machine::service() {
+void Machine::serviceDue() {
   if (exitRequested_) {
     exitRequested_ = false;
     endProgram(exitCode_);
   }
   if (inService_) return;
-  // Events become due only as time moves, so while the clock stands still
-  // (drawing between two waits, headless) this is a couple of compares.
   const uint64_t t = clock_.now();
   if (t != lastServiceTime_ || timersAdded_) {
     lastServiceTime_ = t;
@@ -108,6 +106,7 @@ void Machine::dispatchInterrupts() {
     struct Iret { bool& flag; ~Iret() { flag = true; } } iret{interruptsEnabled_};
     vectors_[9](*this);
   }
+  keyboardByteQueued_ = keyboard_->hasPendingByte();
 }
 
 void Machine::scheduleTimer(uint64_t at, std::function<void()> callback) {

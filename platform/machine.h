@@ -87,8 +87,16 @@ class Machine {
   // been acknowledged (0x20 to port 0x20).
   bool keyboardIrqInService() const { return irq1InService_; }
 
-  // Delivers due host events and pending interrupts. Cheap when nothing is due.
-  void service();
+  // Delivers due host events and pending interrupts. Events become due only
+  // as time moves, so while the clock stands still (drawing between two
+  // waits) this is a few compares.
+  void service() {
+    if (exitRequested_ || (!inService_ && (keyboardByteQueued_ || timersAdded_ ||
+                                           clock_.now() != lastServiceTime_)))
+      serviceDue();
+  }
+  // The keyboard queued a byte for interrupt 9.
+  void noteKeyboardByte() { keyboardByteQueued_ = true; }
 
   // Waiting. All waits deliver events and interrupts while they last.
   void waitUntil(uint64_t t);               // machine time in microseconds
@@ -115,6 +123,7 @@ class Machine {
   void hostStdout(std::string_view utf8);
 
  private:
+  void serviceDue();
   void dispatchInterrupts();
   void runDueTimers();
   uint64_t nextTimerTime() const;
@@ -144,6 +153,7 @@ class Machine {
   bool inService_ = false;
   uint64_t lastServiceTime_ = HostLink::kNever;
   bool timersAdded_ = false;
+  bool keyboardByteQueued_ = false;
   bool exitRequested_ = false;
   int exitCode_ = 0;
   uint64_t pictureGeneration_ = 1;

@@ -9,9 +9,10 @@
 namespace tarvo::host {
 namespace {
 
-test::Finished tarvo(std::vector<std::string> args) {
-  args.insert(args.begin(), TARVO_BINARY);
-  return test::runProgram(args);
+test::Finished tarvo(const std::vector<std::string>& args) {
+  std::vector<std::string> command{std::string(TARVO_BINARY)};
+  command.insert(command.end(), args.begin(), args.end());
+  return test::runProgram(command);
 }
 
 TEST(Binary, HelpAndVersion) {
