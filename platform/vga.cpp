@@ -71,9 +71,11 @@ uint8_t Vga::readInputStatus1() {
   // A poll that would see the same state again waits for the signal's next
   // edge instead, so a retrace wait sleeps rather than spins, and ends at the
   // start of the next retrace.
+  // The state reported is the one that starts at that edge: a real-time
+  // sleep may wake past the short retrace, and must still see it.
   if (lastStatusValid_ && retrace == lastRetrace_) {
     machine_.waitUntil(nextEdge);
-    retrace = inRetrace(machine_.now(), nextEdge);
+    retrace = !retrace;
   }
   lastStatusValid_ = true;
   lastRetrace_ = retrace;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/machine.h"
 #include "platform/vga.h"
 #include "platform/videobios.h"
@@ -232,6 +234,28 @@ TEST_F(VgaTest, InputStatusWaitsForTheNextEdgeOnlyWhenItWouldRepeatItself) {
   EXPECT_EQ(m.now(), Vga::frameStart(1));
   EXPECT_EQ(m.in(0x3DA), 0x00);
   EXPECT_EQ(m.now(), Vga::frameStart(1) + Vga::kRetraceMicroseconds);
+}
+
+// In real time a sleep wakes late, often after the 64 us retrace is over;
+// the wait must still see the retrace it slept for.
+TEST(VgaRealTime, ARetraceWaitThatWakesLateStillEnds) {
+  struct LateSleeper : HostLink {
+    void deliver(Machine&) override {}
+    uint64_t nextEventTime(const Machine&) override { return kNever; }
+    void sleepUntil(Machine& m, uint64_t until) override {
+      while (m.now() < until + 300) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+  } host;
+  Machine m(MachineConfig{}, Clock::makeReal());
+  m.setHostLink(&host);
+  m.videoBios().setMode(0x12);
+  for (int wait = 0; wait < 3; ++wait) {
+    int reads = 0;
+    while ((m.in(0x3DA) & 0x08) && reads < 10) ++reads;
+    while (!(m.in(0x3DA) & 0x08) && reads < 10) ++reads;
+    EXPECT_LT(reads, 10) << "wait " << wait;
+  }
+  m.setHostLink(nullptr);
 }
 
 }  // namespace
