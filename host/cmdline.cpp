@@ -75,17 +75,17 @@ bool parseCommandLine(const std::vector<std::string>& args, Options& options, st
       value = arg.substr(eq + 1);
       inlineValue = true;
     }
-    const OptionSpec* spec = findOption(name);
-    if (!spec) {
+    const OptionSpec* known = findOption(name);
+    if (!known) {
       error = arg.starts_with("-") ? "unknown option '" + std::string(name) + "'"
                                    : "unexpected argument '" + arg + "'";
       return false;
     }
-    if (spec->takes == Takes::Nothing && inlineValue) {
+    if (known->takes == Takes::Nothing && inlineValue) {
       error = std::string(name) + " takes no value";
       return false;
     }
-    if (spec->takes == Takes::Value) {
+    if (known->takes == Takes::Value) {
       // A following option is not taken as a value; --opt=--x still can be.
       if (!inlineValue && i + 1 < args.size() && !args[i + 1].starts_with("--")) value = args[++i];
       if (value.empty()) {
@@ -93,11 +93,11 @@ bool parseCommandLine(const std::vector<std::string>& args, Options& options, st
         return false;
       }
       if (name != "--set") {
-        if (std::find(given.begin(), given.end(), spec->name) != given.end()) {
+        if (std::find(given.begin(), given.end(), known->name) != given.end()) {
           error = std::string(name) + " given twice";
           return false;
         }
-        given.push_back(spec->name);
+        given.push_back(known->name);
       }
     }
     if (!store(o, name, value, error)) return false;
