@@ -39,6 +39,10 @@ void cancelButton(uint8_t scheme, uint8_t labelColour);
 void backButton(uint8_t scheme, uint8_t labelColour);
 void colourZone(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint8_t colour, uint8_t key);
 
+// The underline string of a label (at most 19 characters are used): blanks,
+// with "_" under the first place where `hotkey` occurs, case exact.
+void underlineFor(const char* label, uint8_t hotkey, char (&line)[20]);
+
 // The click search of the top level (what readClick reports for a held
 // left button at (x, y)), for the device layer's call-back.
 uint8_t zoneKeyAt(uint16_t x, uint16_t y);
