@@ -17,6 +17,7 @@ namespace {
 constexpr uint16_t kStackSize = 20;
 
 WindowStack& stack() { return tk().windows; }
+bool stackFull() { return stack().topIndex + 1 >= kStackSize; }
 
 using device::setPointerRange;
 
@@ -84,8 +85,8 @@ void drawOuterFrame(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t
 
 // A push onto a full stack is ignored: the top entry is not overwritten.
 void pushWindow(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom) {
+  if (stackFull()) return;
   WindowStack& s = stack();
-  if (s.topIndex + 1 >= kStackSize) return;
   ++s.topIndex;
   s.entries[s.topIndex] = Rect{left, top, right, bottom};
   s.current = windowRectOf(s.entries[s.topIndex]);
@@ -124,8 +125,8 @@ void setCaptureRect(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
   setPointerRange(x1, y1, uint16_t(x2 - 4), uint16_t(y2 - 4));
 }
 
-// Only the very first frame drawn before any window exists gives the key
-// search the whole screen.
+// Acts only in the starting state, before any key-search rectangle was set,
+// and for a frame of (0, 0, 0, 0).
 void releaseCapture(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
   WindowStack& s = stack();
   if (s.current != Rect{0, 0, 0, 0} || x1 != 0 || y1 != 0 || x2 != 0 || y2 != 0) return;
@@ -156,10 +157,10 @@ void openWindow(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t sch
   if (style == 1) {
     // On a full stack the window is neither pushed nor given a level of its
     // own, so that levels and windows stay paired.
-    const bool stackFull = s.topIndex + 1 >= kStackSize;
-    if (!stackFull) openZoneLevel();
+    const bool full = stackFull();
+    if (!full) openZoneLevel();
     drawInnerFrame(x1, y1, x2, y2, colours.light, shade, true);
-    if (!stackFull) pushWindow(x1, y1, uint16_t(x2 - 4), uint16_t(y2 - 4));
+    if (!full) pushWindow(x1, y1, uint16_t(x2 - 4), uint16_t(y2 - 4));
   } else {
     drawInnerFrame(x1, y1, x2, y2, colours.light, shade, false);
   }
