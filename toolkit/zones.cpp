@@ -57,22 +57,30 @@ bool orderAndClip(uint16_t& x1, uint16_t& y1, uint16_t& x2, uint16_t& y2) {
   return x1 <= x2 && y1 <= y2;
 }
 
-// The raised look on an ordered, clipped rectangle; the pointer is hidden.
-void drawRaised(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint8_t scheme) {
-  const SchemeColours& c = schemeColours(scheme);
-  device::fillBoxRaw(x1, y1, x2, y2, c.face);
-  vline(uint16_t(x1 + 1), uint16_t(y1 + 1), uint16_t(y2 - 1), 15);
-  vline(uint16_t(x1 + 2), uint16_t(y1 + 1), uint16_t(y2 - 2), 15);
-  hline(uint16_t(y1 + 1), uint16_t(x1 + 1), uint16_t(x2 - 1), 15);
-  hline(uint16_t(y1 + 2), uint16_t(x1 + 1), uint16_t(x2 - 2), 15);
-  hline(uint16_t(y2 - 1), uint16_t(x1 + 1), uint16_t(x2 - 1), c.shade);
-  hline(uint16_t(y2 - 2), uint16_t(x1 + 2), uint16_t(x2 - 1), c.shade);
-  vline(uint16_t(x2 - 1), uint16_t(y1 + 1), uint16_t(y2 - 1), c.shade);
-  vline(uint16_t(x2 - 2), uint16_t(y1 + 2), y2, c.shade);
+// The twelve lines of a button's bevel over its fill: two inner lines at the
+// top and left in `upper`, two at the bottom and right in `lower` (the
+// second right-hand one running down to `lastRunEnd`), the black outline.
+void drawBevel(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint8_t fill, uint8_t upper, uint8_t lower,
+               uint16_t lastRunEnd) {
+  device::fillBoxRaw(x1, y1, x2, y2, fill);
+  vline(uint16_t(x1 + 1), uint16_t(y1 + 1), uint16_t(y2 - 1), upper);
+  vline(uint16_t(x1 + 2), uint16_t(y1 + 1), uint16_t(y2 - 2), upper);
+  hline(uint16_t(y1 + 1), uint16_t(x1 + 1), uint16_t(x2 - 1), upper);
+  hline(uint16_t(y1 + 2), uint16_t(x1 + 1), uint16_t(x2 - 2), upper);
+  hline(uint16_t(y2 - 1), uint16_t(x1 + 1), uint16_t(x2 - 1), lower);
+  hline(uint16_t(y2 - 2), uint16_t(x1 + 2), uint16_t(x2 - 1), lower);
+  vline(uint16_t(x2 - 1), uint16_t(y1 + 1), uint16_t(y2 - 1), lower);
+  vline(uint16_t(x2 - 2), uint16_t(y1 + 2), lastRunEnd, lower);
   vline(x1, y1, y2, 0);
   hline(y1, x1, x2, 0);
   vline(x2, y1, y2, 0);
   hline(y2, x1, x2, 0);
+}
+
+// The raised look on an ordered, clipped rectangle; the pointer is hidden.
+void drawRaised(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint8_t scheme) {
+  const SchemeColours& c = schemeColours(scheme);
+  drawBevel(x1, y1, x2, y2, c.face, 15, c.shade, y2);
   if (c.face == 7) {  // the engraved ring
     vline(uint16_t(x1 - 1), uint16_t(y1 - 1), uint16_t(y2 + 1), c.shade);
     hline(uint16_t(y1 - 1), x1, x2, c.shade);
@@ -81,9 +89,6 @@ void drawRaised(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint8_t sche
   }
 }
 
-// The press buffer holds the byte-aligned area around a zone, plane 3 first,
-// as the dialog background store does. The device layer has no copy into a
-// caller's buffer, so the adapter is programmed here the same way.
 // The code of the lookup's second pass, if it has one: letters and the
 // three umlauts in the other case, other codes from 0x80 0x20 lower.
 bool secondPass(uint8_t k, uint8_t& code) {
@@ -181,19 +186,7 @@ void drawPressedButton(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint8
   if (!orderAndClip(x1, y1, x2, y2)) return;
   const SchemeColours& c = schemeColours(scheme);
   device::hidePointer();
-  device::fillBoxRaw(x1, y1, x2, y2, c.sunken);
-  vline(uint16_t(x1 + 1), uint16_t(y1 + 1), uint16_t(y2 - 1), 0);
-  vline(uint16_t(x1 + 2), uint16_t(y1 + 1), uint16_t(y2 - 2), 0);
-  hline(uint16_t(y1 + 1), uint16_t(x1 + 1), uint16_t(x2 - 1), 0);
-  hline(uint16_t(y1 + 2), uint16_t(x1 + 1), uint16_t(x2 - 2), 0);
-  hline(uint16_t(y2 - 1), uint16_t(x1 + 1), uint16_t(x2 - 1), c.light);
-  hline(uint16_t(y2 - 2), uint16_t(x1 + 2), uint16_t(x2 - 1), c.light);
-  vline(uint16_t(x2 - 1), uint16_t(y1 + 1), uint16_t(y2 - 1), c.light);
-  vline(uint16_t(x2 - 2), uint16_t(y1 + 2), uint16_t(y2 - 1), c.light);
-  vline(x1, y1, y2, 0);
-  hline(y1, x1, x2, 0);
-  vline(x2, y1, y2, 0);
-  hline(y2, x1, x2, 0);
+  drawBevel(x1, y1, x2, y2, c.sunken, 0, c.light, uint16_t(y2 - 1));
   device::showPointer();
 }
 
