@@ -47,21 +47,31 @@ ColourTable colourTable(const Vga& vga) {
   return t;
 }
 
-void layPointer(Frame& frame, const PointerImage& pointer, const ColourTable& colours) {
+void layPointer(Frame& frame, const PointerImage& pointer, const ColourTable& colours,
+                const LineAddresses* lines) {
   if (!pointer.visible) return;
-  int left = int(pointer.x) - pointer.hotX;
-  int top = int(pointer.y) - pointer.hotY;
-  for (int row = 0; row < 16; ++row) {
-    int y = top + row;
-    if (y < 0 || y >= Frame::kHeight) continue;
-    for (int column = 0; column < 16; ++column) {
-      int x = left + column;
-      if (x < 0 || x >= Frame::kWidth) continue;
-      uint16_t bit = uint16_t(0x8000 >> column);
-      size_t i = size_t(y) * Frame::kWidth + size_t(x);
-      uint8_t shown = uint8_t((frame.index[i] & (pointer.screenMask[row] & bit ? 0x0F : 0)) ^
-                              (pointer.cursorMask[row] & bit ? 0x0F : 0));
-      frame.rgb[i] = colours[shown];
+  const int left = int(pointer.x) - pointer.hotX;
+  const int top = int(pointer.y) - pointer.hotY;
+  const uint16_t first = uint16_t(top * kBytesPerRow);
+  for (int y = 0; y < Frame::kHeight; ++y) {
+    const int lineStart = lines ? (*lines)[size_t(y)] : y * kBytesPerRow;
+    // Most lines show memory nowhere near the pointer's 16 rows.
+    if (uint16_t(lineStart - first + kBytesPerRow) >= 17 * kBytesPerRow) continue;
+    for (int row = 0; row < 16; ++row) {
+      if (top + row < 0) continue;
+      // How many bytes the pointer row's memory lies after this line's start.
+      int offset = uint16_t((top + row) * kBytesPerRow - lineStart);
+      if (offset >= 0x8000) offset -= 0x10000;
+      if (offset <= -kBytesPerRow || offset >= kBytesPerRow) continue;
+      for (int column = 0; column < 16; ++column) {
+        const int x = left + column + 8 * offset;
+        if (left + column < 0 || x < 0 || x >= Frame::kWidth) continue;
+        const uint16_t bit = uint16_t(0x8000 >> column);
+        const size_t i = size_t(y) * Frame::kWidth + size_t(x);
+        const uint8_t shown = uint8_t((frame.index[i] & (pointer.screenMask[row] & bit ? 0x0F : 0)) ^
+                                      (pointer.cursorMask[row] & bit ? 0x0F : 0));
+        frame.rgb[i] = colours[shown];
+      }
     }
   }
 }
@@ -81,42 +91,52 @@ const Frame& Scanout::frame() {
     scanText(colours);
   } else {
     scanGraphics(colours);
-    layPointer(*frame_, pointer, colours);
+    layPointer(*frame_, pointer, colours, &lineAddresses_);
   }
   return *frame_;
 }
 
-void Scanout::scanGraphics(const ColourTable& colours) {
-  const Vga& vga = machine_.vga();
-  const uint32_t* planes = vga.videoMemory().data();
-  const uint16_t lineCompare = vga.crtc().lineCompare();
-  const unsigned repeat = vga.crtc().maxScanLine();
-  uint16_t address = vga.crtc().startAddress();
+// Where each displayed line starts in video memory: the start address,
+// each row shown (max scan line + 1) times, every address after the line
+// compare line counting again from 0 with the row counter restarted.
+void Scanout::traceLines() {
+  const Crtc& crtc = machine_.vga().crtc();
+  const uint16_t lineCompare = crtc.lineCompare();
+  const unsigned repeat = crtc.maxScanLine();
+  uint16_t address = crtc.startAddress();
   unsigned rowLine = 0;
-  Frame& f = *frame_;
-
   for (int y = 0; y < Frame::kHeight; ++y) {
-    uint8_t* index = f.index.data() + size_t(y) * Frame::kWidth;
-    uint32_t* rgb = f.rgb.data() + size_t(y) * Frame::kWidth;
-    if (y > 0 && rowLine > 0) {
-      // A repeated row: the same memory as the line above.
-      std::memcpy(index, index - Frame::kWidth, Frame::kWidth);
-      std::memcpy(rgb, rgb - Frame::kWidth, Frame::kWidth * sizeof(uint32_t));
-    } else {
-      for (int i = 0; i < kBytesPerRow; ++i) {
-        uint32_t v = planes[uint16_t(address + i)];
-        uint64_t pixels = kPixels[0][v & 0xFF] | kPixels[1][(v >> 8) & 0xFF] |
-                          kPixels[2][(v >> 16) & 0xFF] | kPixels[3][v >> 24];
-        std::memcpy(index + 8 * i, &pixels, 8);
-        for (int p = 0; p < 8; ++p) rgb[8 * i + p] = colours[index[8 * i + p]];
-      }
-    }
+    lineAddresses_[size_t(y)] = address;
     if (y == lineCompare) {
       address = 0;
       rowLine = 0;
     } else if (++rowLine > repeat) {
       rowLine = 0;
       address = uint16_t(address + kBytesPerRow);
+    }
+  }
+}
+
+void Scanout::scanGraphics(const ColourTable& colours) {
+  traceLines();
+  const uint32_t* planes = machine_.vga().videoMemory().data();
+  Frame& f = *frame_;
+  for (int y = 0; y < Frame::kHeight; ++y) {
+    const uint16_t address = lineAddresses_[size_t(y)];
+    uint8_t* index = f.index.data() + size_t(y) * Frame::kWidth;
+    uint32_t* rgb = f.rgb.data() + size_t(y) * Frame::kWidth;
+    if (y > 0 && address == lineAddresses_[size_t(y) - 1]) {
+      // A repeated row: the same memory as the line above.
+      std::memcpy(index, index - Frame::kWidth, Frame::kWidth);
+      std::memcpy(rgb, rgb - Frame::kWidth, Frame::kWidth * sizeof(uint32_t));
+      continue;
+    }
+    for (int i = 0; i < kBytesPerRow; ++i) {
+      uint32_t v = planes[uint16_t(address + i)];
+      uint64_t pixels = kPixels[0][v & 0xFF] | kPixels[1][(v >> 8) & 0xFF] |
+                        kPixels[2][(v >> 16) & 0xFF] | kPixels[3][v >> 24];
+      std::memcpy(index + 8 * i, &pixels, 8);
+      for (int p = 0; p < 8; ++p) rgb[8 * i + p] = colours[index[8 * i + p]];
     }
   }
 }

@@ -29,10 +29,17 @@ struct Frame {
 using ColourTable = std::array<uint32_t, 16>;
 ColourTable colourTable(const Vga& vga);
 
+// The video memory address each displayed line starts at.
+using LineAddresses = std::array<uint16_t, Frame::kHeight>;
+
 // Lays a visible pointer over frame.rgb the way a driver draws it on the
 // colour index: shown = (index AND screen mask) XOR cursor mask, with the
-// shape's top-left corner at (x - hotX, y - hotY), clipped at the edges.
-void layPointer(Frame& frame, const PointerImage& pointer, const ColourTable& colours);
+// shape's top-left corner at (x - hotX, y - hotY) in video memory (line y at
+// address 80 y), so it appears wherever the display shows that memory:
+// moved down with the picture while the hidden panel is in view, on every
+// repetition of a stretched row. Without `lines`, line y shows address 80 y.
+void layPointer(Frame& frame, const PointerImage& pointer, const ColourTable& colours,
+                const LineAddresses* lines = nullptr);
 
 class Scanout {
  public:
@@ -45,6 +52,7 @@ class Scanout {
   const Frame& frame();
 
  private:
+  void traceLines();
   void scanGraphics(const ColourTable& colours);
   void scanText(const ColourTable& colours);
 
@@ -52,6 +60,7 @@ class Scanout {
   std::unique_ptr<Frame> frame_;
   uint64_t generation_ = 0;
   PointerImage pointer_{};
+  LineAddresses lineAddresses_{};
 };
 
 }  // namespace tarvo::platform

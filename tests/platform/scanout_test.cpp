@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "platform/fonts.h"
 #include "platform/machine.h"
 #include "platform/scanout.h"
@@ -175,6 +178,40 @@ TEST_F(PointerOverlayTest, ClippedAtTheEdgesAndAbsentWhenHidden) {
   hidden.y = 300;
   layPointer(*frame, hidden, colours);
   EXPECT_EQ(shown(300, 300), (300 + 300) & 15);
+}
+
+// The pointer lives in video memory: where the display shows the memory of
+// its rows — moved down with the picture under the hidden panel, twice on
+// a doubled row, shifted with a start address that is not a row's.
+TEST_F(PointerOverlayTest, FollowsTheMemoryTheDisplayShows) {
+  PointerImage p;
+  p.visible = true;
+  p.x = 100;
+  p.y = 200;
+  p.cursorMask[0] = 0x8000;  // one white pixel at the hot spot
+  for (int row = 0; row < 16; ++row) p.screenMask[row] = 0xFFFF;
+  auto whiteAt = [&](const LineAddresses& lines) {
+    std::vector<std::pair<int, int>> at;
+    frame->rgb.fill(0);
+    for (size_t i = 0; i < frame->rgb.size(); ++i) frame->index[i] = 0;
+    layPointer(*frame, p, colours, &lines);
+    for (int y = 0; y < Frame::kHeight; ++y)
+      for (int x = 0; x < Frame::kWidth; ++x)
+        if (frame->rgb[size_t(y) * Frame::kWidth + size_t(x)] == colours[15]) at.emplace_back(x, y);
+    return at;
+  };
+  LineAddresses revealed{};  // panel rows 1..56 above, then the picture from line 56
+  for (int y = 0; y < Frame::kHeight; ++y)
+    revealed[size_t(y)] = uint16_t(y <= 55 ? 0xEE30 + 80 * y : 80 * (y - 56));
+  EXPECT_EQ(whiteAt(revealed), (std::vector<std::pair<int, int>>{{100, 256}}));
+
+  LineAddresses doubled{};
+  for (int y = 0; y < Frame::kHeight; ++y) doubled[size_t(y)] = uint16_t(80 * (y / 2));
+  EXPECT_EQ(whiteAt(doubled), (std::vector<std::pair<int, int>>{{100, 400}, {100, 401}}));
+
+  LineAddresses shifted{};  // start address one byte into the row
+  for (int y = 0; y < Frame::kHeight; ++y) shifted[size_t(y)] = uint16_t(80 * y + 1);
+  EXPECT_EQ(whiteAt(shifted), (std::vector<std::pair<int, int>>{{92, 200}}));
 }
 
 TEST(ScanoutText, CellsUseTheRomFontAttributeAndDacCentredIn480Lines) {
