@@ -91,9 +91,6 @@ TEST(CommandLine, MachineErrorsNameTheirSource) {
 }
 
 TEST(CommandLine, SetWinsOverMachineFile) {
-  platform::MachineConfig probe;
-  if (!platform::applySetting(probe, "cpu", "386", "/").empty())
-    GTEST_SKIP() << "the machine settings reader is not built yet";
   test::TempDir dir;
   Options o;
   o.machine = dir.write("pc.txt", "cpu = 286\nxms.kb = 1024\n");

@@ -58,7 +58,6 @@ TEST(Keymap, HostKeysBecomeSetOneCodes) {
 }
 
 TEST(Keymap, AgreesWithTheScriptKeyNames) {
-  if (!platform::scanKeyByName("Enter")) GTEST_SKIP() << "the key name table is not built yet";
   const std::pair<const char*, SDL_Scancode> names[] = {
       {"a", SDL_SCANCODE_A},          {"z", SDL_SCANCODE_Z},       {"0", SDL_SCANCODE_0},
       {"9", SDL_SCANCODE_9},          {"F1", SDL_SCANCODE_F1},     {"F10", SDL_SCANCODE_F10},

@@ -175,7 +175,6 @@ TEST(Script, LoadsOnlyBoundedRegularFiles) {
 }
 
 TEST(Script, UsesThePcKeyNames) {
-  if (!platform::scanKeyByName("Enter")) GTEST_SKIP() << "the key name table is not built yet";
   Script s;
   std::string error;
   ASSERT_TRUE(parseScript("key Ctrl+Shift+Alt+F10\nkey PgDn\nkey z\n", "k", s, error)) << error;

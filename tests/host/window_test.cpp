@@ -106,11 +106,6 @@ TEST_F(WindowDummy, HostKeysAndTextReachThePcOnceAndClosingEndsWithOne) {
 }
 
 TEST_F(WindowDummy, AKeyReachesTheKeyboardQueue) {
-  {
-    Machine probe = makeMachine();
-    probe.keyboard().hostKeyDown({0x3B, false});
-    if (!probe.keyboard().hasPendingByte()) GTEST_SKIP() << "the keyboard unit is not built yet";
-  }
   Machine m = makeMachine();
   std::string error;
   auto front = WindowFrontEnd::open(m, {}, error);
