@@ -28,26 +28,49 @@ void Clock::advanceTo(uint64_t t) {
 }
 
 LocalDateTime Clock::localTime() const {
-  if (virtual_) {
-    return fromEpochSeconds(startEpoch_ + int64_t(virtualNow_ / 1000000),
-                            unsigned(virtualNow_ % 1000000));
-  }
-  auto wall = std::chrono::system_clock::now();
-  std::time_t tt = std::chrono::system_clock::to_time_t(wall);
-  std::tm tm{};
-  localtime_r(&tt, &tm);
-  auto micro = std::chrono::duration_cast<std::chrono::microseconds>(
-                   wall.time_since_epoch()).count() % 1000000;
-  LocalDateTime r;
-  r.year = uint16_t(tm.tm_year + 1900);
-  r.month = uint8_t(tm.tm_mon + 1);
-  r.day = uint8_t(tm.tm_mday);
-  r.weekday = uint8_t(tm.tm_wday);
-  r.hour = uint8_t(tm.tm_hour);
-  r.minute = uint8_t(tm.tm_min);
-  r.second = uint8_t(tm.tm_sec > 59 ? 59 : tm.tm_sec);
+  uint32_t micro = 0;
+  LocalDateTime r = localTime(micro);
   r.hundredths = uint8_t(micro / 10000);
   return r;
+}
+
+LocalDateTime Clock::localTime(uint32_t& microseconds) const {
+  if (virtual_) {
+    const int64_t second = startEpoch_ + int64_t(virtualNow_ / 1000000);
+    microseconds = uint32_t(virtualNow_ % 1000000);
+    if (second != convertedSecond_) {
+      converted_ = fromEpochSeconds(second, 0);
+      convertedSecond_ = second;
+    }
+    return converted_;
+  }
+  const int64_t wall = std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::system_clock::now().time_since_epoch()).count();
+  const int64_t second = wall >= 0 ? wall / 1000000 : -((-wall + 999999) / 1000000);
+  microseconds = uint32_t(wall - second * 1000000);
+  if (second != convertedSecond_) {
+    std::time_t tt = std::time_t(second);
+    std::tm tm{};
+    localtime_r(&tt, &tm);
+    LocalDateTime r;
+    r.year = uint16_t(tm.tm_year + 1900);
+    r.month = uint8_t(tm.tm_mon + 1);
+    r.day = uint8_t(tm.tm_mday);
+    r.weekday = uint8_t(tm.tm_wday);
+    r.hour = uint8_t(tm.tm_hour);
+    r.minute = uint8_t(tm.tm_min);
+    r.second = uint8_t(tm.tm_sec > 59 ? 59 : tm.tm_sec);
+    converted_ = r;
+    convertedSecond_ = second;
+  }
+  return converted_;
+}
+
+uint64_t Clock::nextLocalSecondAt() const {
+  if (virtual_) return (virtualNow_ / 1000000 + 1) * 1000000;
+  uint32_t micro = 0;
+  localTime(micro);
+  return now() + (1000000 - micro);
 }
 
 // Howard Hinnant's days_from_civil algorithm (public domain).

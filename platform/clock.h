@@ -30,8 +30,14 @@ class Clock {
   // Virtual clock: moves forward to `t` (never backwards). Real clock: no effect;
   // the caller sleeps instead.
   void advanceTo(uint64_t t);
-  // Local date and time now.
+  // Local date and time now. The conversion is made once per second of it;
+  // the hundredths come from the clock every time.
   LocalDateTime localTime() const;
+  // Local date and time now, to the second, and the microseconds into that
+  // second, from one reading of the clock.
+  LocalDateTime localTime(uint32_t& microseconds) const;
+  // Machine time at which the local time's second next changes.
+  uint64_t nextLocalSecondAt() const;
 
   // Days since 1970-01-01 for a civil date, and back; weekday from days.
   static int64_t daysFromCivil(int year, unsigned month, unsigned day);
@@ -45,6 +51,10 @@ class Clock {
   uint64_t virtualNow_ = 0;
   int64_t startEpoch_ = 0;  // virtual: start as seconds of local time since 1970
   std::chrono::steady_clock::time_point realStart_{};
+  // The last second converted (seconds since 1970: local on the virtual
+  // clock, UTC on the real one) and its local date and time.
+  mutable int64_t convertedSecond_ = INT64_MIN;
+  mutable LocalDateTime converted_{};
 };
 
 }  // namespace tarvo::platform

@@ -143,30 +143,57 @@ void Machine::waitUntil(uint64_t t) {
     next = std::max(next, clock_.now() + 1);
     if (clock_.isVirtual()) {
       clock_.advanceTo(next);
-    } else if (host_) {
+    } else if (host_ && next - clock_.now() >= kShortestSleepUs) {
       host_->sleepUntil(*this, next);
     }
     service();
   }
 }
 
+uint64_t Machine::nextSecondChange() const {
+  const uint64_t t = now();
+  uint64_t candidates[3] = {(t / 1000000 + 1) * 1000000, clock_.nextLocalSecondAt(),
+                            rtc_->nextSecondChange()};
+  std::sort(std::begin(candidates), std::end(candidates));
+  constexpr uint64_t kTogether = 3000;
+  uint64_t next = candidates[0];
+  for (uint64_t c : candidates)
+    if (c - next <= kTogether) next = c;
+  return next;
+}
+
+// In real time both sleep until something can happen: a timer, a host event
+// (the front end wakes for those), a new second on a clock the program
+// reads; a host event ends the sleep early. Virtually a poll costs 1 ms.
 void Machine::halt() {
-  uint64_t next = nextTimerTime();
-  if (host_) next = std::min(next, host_->nextEventTime(*this));
-  if (next == HostLink::kNever || next <= now()) next = now() + 1000;
-  waitUntil(next);
+  if (clock_.isVirtual() || !host_) {
+    uint64_t next = nextTimerTime();
+    if (host_) next = std::min(next, host_->nextEventTime(*this));
+    if (next == HostLink::kNever || next <= now()) next = now() + 1000;
+    waitUntil(next);
+    return;
+  }
+  sleepOnce();
 }
 
 void Machine::idlePoll() {
   if (host_) host_->inputIdle(*this);
-  // Virtually a poll costs 1 ms. In real time the front end sleeps until its
-  // next host event or frame, so an idle program costs almost nothing.
   if (clock_.isVirtual()) {
     waitUntil(now() + 1000);
+  } else if (host_) {
+    sleepOnce();
+  } else {
+    service();
+  }
+}
+
+void Machine::sleepOnce() {
+  service();
+  const uint64_t next = std::min(nextTimerTime(), nextSecondChange());
+  if (next > now() && next - now() < kShortestSleepUs) {
+    waitUntil(next);
     return;
   }
-  service();
-  uint64_t next = std::min(now() + 10000, nextTimerTime());
   if (host_) host_->sleepUntil(*this, next);
   service();
 }

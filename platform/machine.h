@@ -103,15 +103,29 @@ class Machine {
   void pause(uint64_t microseconds) { waitUntil(now() + microseconds); }
   void halt();                              // until the next event (HLT)
   void idlePoll();                          // a poll for input found nothing
+  // On the real clock a wait shorter than this passes while the machine
+  // looks at the clock: a sleep would last a millisecond at least.
+  static constexpr uint64_t kShortestSleepUs = 1000;
 
   // Timers the units schedule (a BIOS timed wait, a speaker tone...): the
   // callback runs from service() once the clock reaches `at`.
   void scheduleTimer(uint64_t at, std::function<void()> callback);
 
   // The displayed picture: units call notePictureChange() when they change
-  // what scan-out would show.
-  void notePictureChange() { ++pictureGeneration_; }
+  // what scan-out would show, and scan-out then converts the whole picture
+  // again. The adapter and the mouse driver call noteTrackedPictureChange()
+  // instead: what they change, scan-out finds by itself (the video memory
+  // written, the registers and the pointer it compares), and it converts
+  // only that.
+  void notePictureChange() { fullPictureGeneration_ = ++pictureGeneration_; }
+  void noteTrackedPictureChange() { ++pictureGeneration_; }
   uint64_t pictureGeneration() const { return pictureGeneration_; }
+  uint64_t fullPictureGeneration() const { return fullPictureGeneration_; }
+
+  // The next time a whole second changes on a clock a program may read: its
+  // own machine time, the local time DOS reports, the RTC. Changes a few
+  // milliseconds apart are taken as one, at the later.
+  uint64_t nextSecondChange() const;
 
   // Ending the run. endProgram unwinds to the host by throwing ProgramExit.
   [[noreturn]] void endProgram(int code);
@@ -127,6 +141,7 @@ class Machine {
   void dispatchInterrupts();
   void runDueTimers();
   uint64_t nextTimerTime() const;
+  void sleepOnce();
 
   MachineConfig config_;
   Clock clock_;
@@ -157,6 +172,7 @@ class Machine {
   bool exitRequested_ = false;
   int exitCode_ = 0;
   uint64_t pictureGeneration_ = 1;
+  uint64_t fullPictureGeneration_ = 1;
 
   struct Timer {
     uint64_t at;

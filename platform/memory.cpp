@@ -29,7 +29,7 @@ void Memory::write8(uint32_t linear, uint8_t value) {
   }
   if (linear >= kRomStart) return;  // ROM
   if ((*bytes_)[linear] != value && linear >= uint32_t(kTextSegment) << 4 && vga_)
-    vga_->noteTextMemoryChange();
+    vga_->noteTextMemoryChange(linear - (uint32_t(kTextSegment) << 4));
   (*bytes_)[linear] = value;
 }
 

@@ -65,7 +65,7 @@ void MouseDriver::moveTo(uint16_t x, uint16_t y) {
   if (x == x_ && y == y_) return;
   x_ = x;
   y_ = y;
-  if (shown()) machine_.notePictureChange();
+  if (shown()) machine_.noteTrackedPictureChange();
 }
 
 uint16_t MouseDriver::reset(uint16_t& buttons) {
@@ -73,7 +73,7 @@ uint16_t MouseDriver::reset(uint16_t& buttons) {
   if (!present()) return 0;
   const bool wasShown = shown();
   resetState();
-  if (wasShown) machine_.notePictureChange();
+  if (wasShown) machine_.noteTrackedPictureChange();
   buttons = kButtonCount;
   return 0xFFFF;
 }
@@ -81,13 +81,13 @@ uint16_t MouseDriver::reset(uint16_t& buttons) {
 void MouseDriver::showPointer() {
   machine_.service();
   if (!present() || hideCounter_ == 0) return;
-  if (++hideCounter_ == 0) machine_.notePictureChange();
+  if (++hideCounter_ == 0) machine_.noteTrackedPictureChange();
 }
 
 void MouseDriver::hidePointer() {
   machine_.service();
   if (!present() || hideCounter_ == INT_MIN) return;
-  if (hideCounter_-- == 0) machine_.notePictureChange();
+  if (hideCounter_-- == 0) machine_.noteTrackedPictureChange();
 }
 
 void MouseDriver::positionAndButtons(uint16_t& buttons, uint16_t& x, uint16_t& y) {
@@ -128,7 +128,7 @@ void MouseDriver::setGraphicsPointer(int16_t hotX, int16_t hotY, const uint16_t 
   hotY_ = hotY;
   std::copy(masks, masks + 16, screenMask_);
   std::copy(masks + 16, masks + 32, cursorMask_);
-  if (shown()) machine_.notePictureChange();
+  if (shown()) machine_.noteTrackedPictureChange();
 }
 
 void MouseDriver::motionCounters(int16_t& horizontal, int16_t& vertical) {

@@ -15,12 +15,12 @@ constexpr uint8_t kValidRamAndTime = 0x80;
 }  // namespace
 
 Rtc::Rtc(Machine& machine) : machine_(machine) {
-  // The clock's seconds start where the machine clock's local seconds do:
-  // exactly on the virtual clock, to 10 ms (its hundredths) on the real one.
+  // The clock's seconds start where the machine clock's local seconds do, so
+  // both change together.
   const Clock& clock = machine.clock();
-  const LocalDateTime t = clock.localTime();
+  uint32_t sub = 0;
+  const LocalDateTime t = clock.localTime(sub);
   const uint64_t now = clock.now();
-  const uint32_t sub = clock.isVirtual() ? uint32_t(now % 1000000) : t.hundredths * 10000u;
   startEpoch_ = Clock::toEpochSeconds(t);
   origin_ = int64_t(now) - sub;
 
@@ -58,10 +58,20 @@ void Rtc::out(uint16_t port, uint8_t value) {
   if (index_ > kStatusD && index_ != kCentury) ram_[index_] = value;
 }
 
+uint64_t Rtc::nextSecondChange() const {
+  const int64_t sinceOrigin = int64_t(machine_.now()) - origin_;
+  return uint64_t(origin_ + (sinceOrigin / 1000000 + 1) * 1000000);
+}
+
 uint8_t Rtc::peek(uint8_t reg) const {
   reg &= 0x7F;
   const int64_t sinceOrigin = int64_t(machine_.now()) - origin_;
-  const LocalDateTime t = Clock::fromEpochSeconds(startEpoch_ + sinceOrigin / 1000000, 0);
+  const int64_t second = startEpoch_ + sinceOrigin / 1000000;
+  if (second != convertedSecond_) {
+    converted_ = Clock::fromEpochSeconds(second, 0);
+    convertedSecond_ = second;
+  }
+  const LocalDateTime& t = converted_;
   switch (reg) {
     case kSeconds: return bcd(t.second);
     case kMinutes: return bcd(t.minute);

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "platform/clock.h"
+
 namespace tarvo::platform {
 
 class Machine;
@@ -29,13 +31,17 @@ class Rtc {
 
   // Host side: a register's value now, without the I/O cycle.
   uint8_t peek(uint8_t reg) const;
+  // Machine time at which the seconds register next changes.
+  uint64_t nextSecondChange() const;
 
  private:
   Machine& machine_;
   int64_t startEpoch_ = 0;  // local time at switch-on, seconds since 1970
   int64_t origin_ = 0;      // machine time at which that second began
   uint8_t index_ = kStatusD;
-  uint8_t ram_[128] = {};  // CMOS RAM from 0x0E; the clock registers are computed
+  uint8_t ram_[128] = {};
+  mutable int64_t convertedSecond_ = INT64_MIN;  // the last second converted to a date
+  mutable LocalDateTime converted_{};  // CMOS RAM from 0x0E; the clock registers are computed
 };
 
 }  // namespace tarvo::platform

@@ -48,7 +48,7 @@ ColourTable colourTable(const Vga& vga) {
 }
 
 void layPointer(Frame& frame, const PointerImage& pointer, const ColourTable& colours,
-                const LineAddresses* lines) {
+                const LineAddresses* lines, FrameChanges* laid) {
   if (!pointer.visible) return;
   const int left = int(pointer.x) - pointer.hotX;
   const int top = int(pointer.y) - pointer.hotY;
@@ -71,6 +71,7 @@ void layPointer(Frame& frame, const PointerImage& pointer, const ColourTable& co
         const uint8_t shown = uint8_t((frame.index[i] & (pointer.screenMask[row] & bit ? 0x0F : 0)) ^
                                       (pointer.cursorMask[row] & bit ? 0x0F : 0));
         frame.rgb[i] = colours[shown];
+        if (laid) laid->add(y, x, x + 1);
       }
     }
   }
@@ -80,19 +81,47 @@ Scanout::Scanout(Machine& machine) : machine_(machine), frame_(std::make_unique<
 Scanout::~Scanout() = default;
 
 const Frame& Scanout::frame() {
-  PointerImage pointer = machine_.mouse().pointerImage();
-  uint64_t generation = machine_.pictureGeneration();
-  if (generation == generation_ && samePointer(pointer, pointer_)) return *frame_;
+  const PointerImage pointer = machine_.mouse().pointerImage();
+  const uint64_t generation = machine_.pictureGeneration();
+  if (scanned_ && generation == generation_ && samePointer(pointer, pointer_)) return *frame_;
   generation_ = generation;
-  pointer_ = pointer;
 
-  ColourTable colours = colourTable(machine_.vga());
-  if (machine_.videoBios().currentMode() == 0x03) {
-    scanText(colours);
+  Vga& vga = machine_.vga();
+  const bool text = machine_.videoBios().currentMode() == 0x03;
+  const ColourTable colours = colourTable(vga);
+  const bool all = !scanned_ || machine_.fullPictureGeneration() != fullGeneration_ || text != textMode_;
+  const bool coloursChanged = colours != colours_;
+  scanned_ = true;
+  fullGeneration_ = machine_.fullPictureGeneration();
+  textMode_ = text;
+  colours_ = colours;
+
+  if (text) {
+    scanText(all || coloursChanged);
+    pointerLaid_.clear();
   } else {
-    scanGraphics(colours);
-    layPointer(*frame_, pointer, colours, &lineAddresses_);
+    const bool pointerChanged = !samePointer(pointer, pointer_);
+    // The old pointer's pixels return to the picture under it.
+    if (pointerChanged && !all && !coloursChanged) {
+      for (int y = 0; y < Frame::kHeight; ++y)
+        if (pointerLaid_.changed(y)) {
+          coloursFromIndex(y, pointerLaid_.left[size_t(y)], pointerLaid_.right[size_t(y)]);
+          changes_.add(y, pointerLaid_.left[size_t(y)], pointerLaid_.right[size_t(y)]);
+        }
+    }
+    scanGraphics(all, coloursChanged);
+    // Laid again where the picture under it was converted again.
+    pointerLaid_.clear();
+    layPointer(*frame_, pointer, colours, &lineAddresses_, &pointerLaid_);
+    if (pointerChanged) {
+      for (int y = 0; y < Frame::kHeight; ++y)
+        if (pointerLaid_.changed(y))
+          changes_.add(y, pointerLaid_.left[size_t(y)], pointerLaid_.right[size_t(y)]);
+    }
   }
+  pointer_ = pointer;
+  vga.videoMemory().forgetWritten();
+  vga.forgetTextRowsWritten();
   return *frame_;
 }
 
@@ -117,48 +146,98 @@ void Scanout::traceLines() {
   }
 }
 
-void Scanout::scanGraphics(const ColourTable& colours) {
-  traceLines();
+void Scanout::coloursFromIndex(int y, int fromX, int toX) {
+  const uint8_t* index = frame_->index.data() + size_t(y) * Frame::kWidth;
+  uint32_t* rgb = frame_->rgb.data() + size_t(y) * Frame::kWidth;
+  for (int x = fromX; x < toX; ++x) rgb[x] = colours_[index[x]];
+}
+
+// Bytes first..last of line y, from video memory.
+void Scanout::scanGraphicsBytes(int y, int first, int last) {
   const uint32_t* planes = machine_.vga().videoMemory().data();
-  Frame& f = *frame_;
-  for (int y = 0; y < Frame::kHeight; ++y) {
-    const uint16_t address = lineAddresses_[size_t(y)];
-    uint8_t* index = f.index.data() + size_t(y) * Frame::kWidth;
-    uint32_t* rgb = f.rgb.data() + size_t(y) * Frame::kWidth;
-    if (y > 0 && address == lineAddresses_[size_t(y) - 1]) {
-      // A repeated row: the same memory as the line above.
-      std::memcpy(index, index - Frame::kWidth, Frame::kWidth);
-      std::memcpy(rgb, rgb - Frame::kWidth, Frame::kWidth * sizeof(uint32_t));
-      continue;
-    }
-    for (int i = 0; i < kBytesPerRow; ++i) {
-      uint32_t v = planes[uint16_t(address + i)];
-      uint64_t pixels = kPixels[0][v & 0xFF] | kPixels[1][(v >> 8) & 0xFF] |
-                        kPixels[2][(v >> 16) & 0xFF] | kPixels[3][v >> 24];
-      std::memcpy(index + 8 * i, &pixels, 8);
-      for (int p = 0; p < 8; ++p) rgb[8 * i + p] = colours[index[8 * i + p]];
-    }
+  const uint16_t address = lineAddresses_[size_t(y)];
+  uint8_t* index = frame_->index.data() + size_t(y) * Frame::kWidth;
+  uint32_t* rgb = frame_->rgb.data() + size_t(y) * Frame::kWidth;
+  for (int i = first; i <= last; ++i) {
+    uint32_t v = planes[uint16_t(address + i)];
+    uint64_t pixels = kPixels[0][v & 0xFF] | kPixels[1][(v >> 8) & 0xFF] |
+                      kPixels[2][(v >> 16) & 0xFF] | kPixels[3][v >> 24];
+    std::memcpy(index + 8 * i, &pixels, 8);
+    for (int p = 0; p < 8; ++p) rgb[8 * i + p] = colours_[index[8 * i + p]];
   }
 }
 
-void Scanout::scanText(const ColourTable& colours) {
+void Scanout::scanGraphics(bool all, bool coloursChanged) {
+  const LineAddresses before = lineAddresses_;
+  traceLines();
+  const VideoMemory& memory = machine_.vga().videoMemory();
+  const bool written = memory.anyWritten();
   Frame& f = *frame_;
-  f.index.fill(0);
-  std::fill(f.rgb.begin(), f.rgb.begin() + kTextTop * Frame::kWidth, 0u);
-  std::fill(f.rgb.end() - kTextTop * Frame::kWidth, f.rgb.end(), 0u);
-  const uint8_t* page = machine_.memory().hostPointer(uint32_t(Memory::kTextSegment) << 4);
-  for (int row = 0; row < 25; ++row) {
-    for (int line = 0; line < 16; ++line) {
-      uint32_t* out = f.rgb.data() + size_t(kTextTop + row * 16 + line) * Frame::kWidth;
-      for (int column = 0; column < 80; ++column) {
-        const uint8_t* cell = page + 2 * (row * 80 + column);
-        uint8_t bits = kFont8x16[cell[0] * 16 + line];
-        uint32_t foreground = colours[cell[1] & 0x0F];
-        uint32_t background = colours[cell[1] >> 4];
-        for (int p = 0; p < 8; ++p) *out++ = (bits & (0x80 >> p)) ? foreground : background;
+  // The bytes of each line converted in this pass (none: first > last).
+  std::array<int8_t, Frame::kHeight> convertedFirst, convertedLast;
+  for (int y = 0; y < Frame::kHeight; ++y) {
+    convertedFirst[size_t(y)] = 1;
+    convertedLast[size_t(y)] = 0;
+    const uint16_t address = lineAddresses_[size_t(y)];
+    int first = 0, last = kBytesPerRow - 1;
+    if (!all && address == before[size_t(y)]) {
+      uint64_t low = 0;
+      uint16_t high = 0;
+      if (written) memory.writtenRow(address, low, high);
+      if (!low && !high) {
+        if (coloursChanged) {
+          coloursFromIndex(y, 0, Frame::kWidth);
+          changes_.add(y, 0, Frame::kWidth);
+        }
+        continue;
       }
+      first = low ? std::countr_zero(low) : 64 + std::countr_zero(high);
+      last = high ? 79 - std::countl_zero(high) : 63 - std::countl_zero(low);
+      if (coloursChanged) first = 0, last = kBytesPerRow - 1;
+    }
+    convertedFirst[size_t(y)] = int8_t(first);
+    convertedLast[size_t(y)] = int8_t(last);
+    if (y > 0 && address == lineAddresses_[size_t(y) - 1] && convertedFirst[size_t(y) - 1] <= first &&
+        convertedLast[size_t(y) - 1] >= last) {
+      // A repeated row: the same memory as the line above, converted just now.
+      std::memcpy(f.index.data() + size_t(y) * Frame::kWidth + 8 * first,
+                  f.index.data() + size_t(y - 1) * Frame::kWidth + 8 * first, size_t(8 * (last - first + 1)));
+      std::memcpy(f.rgb.data() + size_t(y) * Frame::kWidth + 8 * first,
+                  f.rgb.data() + size_t(y - 1) * Frame::kWidth + 8 * first,
+                  size_t(8 * (last - first + 1)) * sizeof(uint32_t));
+    } else {
+      scanGraphicsBytes(y, first, last);
+    }
+    changes_.add(y, 8 * first, 8 * (last + 1));
+  }
+}
+
+void Scanout::scanTextRow(int row) {
+  const uint8_t* page = machine_.memory().hostPointer(uint32_t(Memory::kTextSegment) << 4);
+  for (int line = 0; line < 16; ++line) {
+    uint32_t* out = frame_->rgb.data() + size_t(kTextTop + row * 16 + line) * Frame::kWidth;
+    for (int column = 0; column < 80; ++column) {
+      const uint8_t* cell = page + 2 * (row * 80 + column);
+      uint8_t bits = kFont8x16[cell[0] * 16 + line];
+      uint32_t foreground = colours_[cell[1] & 0x0F];
+      uint32_t background = colours_[cell[1] >> 4];
+      for (int p = 0; p < 8; ++p) *out++ = (bits & (0x80 >> p)) ? foreground : background;
     }
   }
+  changes_.addRows(kTextTop + row * 16, kTextTop + row * 16 + 16);
+}
+
+void Scanout::scanText(bool all) {
+  Frame& f = *frame_;
+  if (all) {
+    f.index.fill(0);
+    std::fill(f.rgb.begin(), f.rgb.begin() + kTextTop * Frame::kWidth, 0u);
+    std::fill(f.rgb.end() - kTextTop * Frame::kWidth, f.rgb.end(), 0u);
+    changes_.addRows(0, Frame::kHeight);
+  }
+  const uint32_t written = machine_.vga().textRowsWritten();
+  for (int row = 0; row < 25; ++row)
+    if (all || (written >> row & 1)) scanTextRow(row);
 }
 
 }  // namespace tarvo::platform

@@ -32,14 +32,44 @@ ColourTable colourTable(const Vga& vga);
 // The video memory address each displayed line starts at.
 using LineAddresses = std::array<uint16_t, Frame::kHeight>;
 
+// Where a picture changed: on each displayed line the pixel columns
+// left..right - 1; left == right where the line did not change.
+struct FrameChanges {
+  std::array<uint16_t, Frame::kHeight> left{}, right{};
+  bool any = false;
+  void add(int y, int fromX, int toX) {
+    if (fromX >= toX) return;
+    const size_t i = size_t(y);
+    if (left[i] == right[i]) {
+      left[i] = uint16_t(fromX);
+      right[i] = uint16_t(toX);
+    } else {
+      if (fromX < left[i]) left[i] = uint16_t(fromX);
+      if (toX > right[i]) right[i] = uint16_t(toX);
+    }
+    any = true;
+  }
+  void addRows(int top, int bottom) {  // whole lines top..bottom - 1
+    for (int y = top; y < bottom; ++y) add(y, 0, Frame::kWidth);
+  }
+  bool changed(int y) const { return left[size_t(y)] != right[size_t(y)]; }
+  void clear() {
+    if (!any) return;
+    left.fill(0);
+    right.fill(0);
+    any = false;
+  }
+};
+
 // Lays a visible pointer over frame.rgb the way a driver draws it on the
 // colour index: shown = (index AND screen mask) XOR cursor mask, with the
 // shape's top-left corner at (x - hotX, y - hotY) in video memory (line y at
 // address 80 y), so it appears wherever the display shows that memory:
 // moved down with the picture while the hidden panel is in view, on every
 // repetition of a stretched row. Without `lines`, line y shows address 80 y.
+// The pixels it lays are added to `laid` when given.
 void layPointer(Frame& frame, const PointerImage& pointer, const ColourTable& colours,
-                const LineAddresses* lines = nullptr);
+                const LineAddresses* lines = nullptr, FrameChanges* laid = nullptr);
 
 class Scanout {
  public:
@@ -49,18 +79,35 @@ class Scanout {
   // Mode 03h shows the 80 x 25 text page at B800:0000 in the 8 x 16 font,
   // 400 lines centred between black bands; any other mode the planes at
   // 640 x 480.
+  // Only what changed is converted again: the lines showing video memory
+  // written since (the written bytes of each), every line when the colours
+  // changed, the lines whose address moved (start address, split, row
+  // repetition), the text rows written, the pointer's old and new place. A
+  // change the machine could not say more of redraws all.
   const Frame& frame();
+  // What changed in the frames scanned out since forgetChanges().
+  const FrameChanges& changes() const { return changes_; }
+  void forgetChanges() { changes_.clear(); }
 
  private:
   void traceLines();
-  void scanGraphics(const ColourTable& colours);
-  void scanText(const ColourTable& colours);
+  void scanGraphics(bool all, bool coloursChanged);
+  void scanGraphicsBytes(int y, int first, int last);
+  void scanText(bool all);
+  void scanTextRow(int row);
+  void coloursFromIndex(int y, int fromX, int toX);
 
   Machine& machine_;
   std::unique_ptr<Frame> frame_;
+  bool scanned_ = false;
+  bool textMode_ = false;
   uint64_t generation_ = 0;
+  uint64_t fullGeneration_ = 0;
   PointerImage pointer_{};
+  ColourTable colours_{};
   LineAddresses lineAddresses_{};
+  FrameChanges pointerLaid_;  // where the pointer lies in frame_->rgb
+  FrameChanges changes_;
 };
 
 }  // namespace tarvo::platform

@@ -30,27 +30,27 @@ void Vga::out(uint16_t port, uint8_t value) {
   switch (port) {
     case 0x3C0:
       attribute_.writePort(value);
-      machine_.notePictureChange();
+      machine_.noteTrackedPictureChange();
       return;
     case 0x3C2: miscOutput_ = value; return;
     case 0x3C4: sequencer_.setIndex(value); return;
     case 0x3C5: sequencer_.write(value); return;
     case 0x3C6:
       dac_.setPelMask(value);
-      machine_.notePictureChange();
+      machine_.noteTrackedPictureChange();
       return;
     case 0x3C7: dac_.setReadIndex(value); return;
     case 0x3C8: dac_.setWriteIndex(value); return;
     case 0x3C9:
       dac_.writeData(value);
-      machine_.notePictureChange();
+      machine_.noteTrackedPictureChange();
       return;
     case 0x3CE: graphics_.setIndex(value); return;
     case 0x3CF: graphics_.write(value); return;
     case 0x3D4: crtc_.setIndex(value); return;
     case 0x3D5:
       crtc_.write(value);
-      machine_.notePictureChange();
+      machine_.noteTrackedPictureChange();
       return;
     case 0x3DA: featureControl_ = value; return;
     default: return;
@@ -86,9 +86,15 @@ uint8_t Vga::readInputStatus1() {
 uint8_t Vga::readMemory(uint16_t offset) { return memory_.read(offset, graphics_); }
 
 void Vga::writeMemory(uint16_t offset, uint8_t value) {
-  if (memory_.write(offset, value, graphics_, sequencer_)) machine_.notePictureChange();
+  if (memory_.write(offset, value, graphics_, sequencer_)) machine_.noteTrackedPictureChange();
 }
 
-void Vga::noteTextMemoryChange() { machine_.notePictureChange(); }
+void Vga::noteTextMemoryChange(uint32_t offset) {
+  // Only page 0 is shown.
+  constexpr uint32_t kRowBytes = 160, kRows = 25;
+  if (offset >= kRowBytes * kRows) return;
+  textRowsWritten_ |= uint32_t(1) << (offset / kRowBytes);
+  machine_.noteTrackedPictureChange();
+}
 
 }  // namespace tarvo::platform

@@ -35,8 +35,12 @@ class Vga {
   // Processor access to the 0xA000 window (offset into each plane).
   uint8_t readMemory(uint16_t offset);
   void writeMemory(uint16_t offset, uint8_t value);
-  // The text page at 0xB800 changed.
-  void noteTextMemoryChange();
+  // A byte of the text area at 0xB800 changed (`offset` from its start).
+  void noteTextMemoryChange(uint32_t offset);
+  // The rows of text page 0 (bit r for row r) changed since the last
+  // forgetTextRowsWritten(), for scan-out.
+  uint32_t textRowsWritten() const { return textRowsWritten_; }
+  void forgetTextRowsWritten() { textRowsWritten_ = 0; }
 
   Sequencer& sequencer() { return sequencer_; }
   GraphicsController& graphicsController() { return graphics_; }
@@ -68,6 +72,7 @@ class Vga {
   bool lastStatusValid_ = false;  // the retrace state the last 0x3DA read gave
   bool lastRetrace_ = false;
   uint8_t featureControl_ = 0;
+  uint32_t textRowsWritten_ = 0;
 };
 
 }  // namespace tarvo::platform

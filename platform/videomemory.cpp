@@ -1,5 +1,7 @@
 #include "platform/videomemory.h"
 
+#include <cstddef>
+
 #include "platform/graphicscontroller.h"
 #include "platform/sequencer.h"
 
@@ -46,13 +48,38 @@ bool VideoMemory::write(uint16_t offset, uint8_t value, const GraphicsController
   uint32_t planeMask = sequencer.planeWriteMask();
   uint32_t old = planes_[offset];
   uint32_t now = (old & ~planeMask) | (data & planeMask);
+  if (now == old) return false;
   planes_[offset] = now;
-  return now != old;
+  noteWritten(offset);
+  return true;
 }
 
 void VideoMemory::setPlane(unsigned n, uint16_t offset, uint8_t value) {
   unsigned shift = 8 * (n & 3);
   planes_[offset] = (planes_[offset] & ~(0xFFu << shift)) | uint32_t(value) << shift;
+  noteWritten(offset);
+}
+
+void VideoMemory::writtenRow(uint16_t address, uint64_t& low, uint16_t& high) const {
+  // The 80 bits from bit `address` of the ring of words.
+  constexpr size_t kWords = kPlaneSize / 64;
+  const size_t word = address >> 6;
+  const unsigned bit = address & 63;
+  const uint64_t w0 = written_[word], w1 = written_[(word + 1) % kWords],
+                 w2 = written_[(word + 2) % kWords];
+  if (bit == 0) {
+    low = w0;
+    high = uint16_t(w1);
+  } else {
+    low = w0 >> bit | w1 << (64 - bit);
+    high = uint16_t(w1 >> bit | w2 << (64 - bit));
+  }
+}
+
+void VideoMemory::forgetWritten() {
+  if (!anyWritten_) return;
+  written_.fill(0);
+  anyWritten_ = false;
 }
 
 }  // namespace tarvo::platform

@@ -15,7 +15,7 @@ class VideoMemory {
  public:
   static constexpr uint32_t kPlaneSize = 0x10000;
 
-  VideoMemory() { planes_.fill(0); }
+  VideoMemory() { clear(); }
 
   // A processor read: loads the latches, returns what the read mode gives.
   uint8_t read(uint16_t offset, const GraphicsController& gc);
@@ -28,11 +28,30 @@ class VideoMemory {
   // All four plane bytes of an address.
   uint32_t planes(uint16_t offset) const { return planes_[offset]; }
   const uint32_t* data() const { return planes_.data(); }
-  void clear() { planes_.fill(0); }
+  void clear() {
+    planes_.fill(0);
+    written_.fill(~uint64_t(0));
+    anyWritten_ = true;
+  }
+
+  // The addresses whose bytes changed since the last forgetWritten(), one
+  // bit each, for scan-out to convert only what changed.
+  // Bits of the 80 addresses from `address` on (wrapping at 64 KB), address
+  // `address + i` in bit i of the two words (low, then high 16 bits).
+  void writtenRow(uint16_t address, uint64_t& low, uint16_t& high) const;
+  bool anyWritten() const { return anyWritten_; }
+  void forgetWritten();
 
  private:
+  void noteWritten(uint16_t offset) {
+    written_[offset >> 6] |= uint64_t(1) << (offset & 63);
+    anyWritten_ = true;
+  }
+
   std::array<uint32_t, kPlaneSize> planes_;
   uint32_t latches_ = 0;
+  std::array<uint64_t, kPlaneSize / 64> written_{};
+  bool anyWritten_ = false;
 };
 
 }  // namespace tarvo::platform
