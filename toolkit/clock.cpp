@@ -1,7 +1,6 @@
 #include "toolkit/clock.h"
 
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 #include "device/context.h"
@@ -130,30 +129,71 @@ void showAnalogClock(uint16_t centreX, uint16_t centreY, uint16_t radius, uint16
   updateClock();
 }
 
+namespace {
+
+// The texts and hand ends for the last time read: each pass reads the time,
+// and they change only with its minute.
+struct Computed {
+  device::DateTimeInfo time{};
+  bool textsValid = false;
+  Text<7> timeText;
+  Text<17> dateText;
+  uint16_t centreX = 0, centreY = 0, radius = 0, hour = 0, minute = 0;
+  bool handsValid = false;
+  Point minuteEnd, hourEnd;
+};
+Computed computed;
+
+bool sameTime(const device::DateTimeInfo& a, const device::DateTimeInfo& b) {
+  return a.year == b.year && a.month == b.month && a.day == b.day && a.weekday == b.weekday &&
+         a.hour == b.hour && a.minute == b.minute;
+}
+
+}  // namespace
+
 void updateClock() {
   Clock& c = tk().clock;
   device::readDate();
   device::readTime();
   const device::DateTimeInfo& now = device::dev().machine.dateTime;
 
-  Text<7> time;
-  time.number(now.hour, 1).put(':').number(now.minute, 2);
-  Text<17> date;
-  date.put(kWeekdays[now.weekday % 7]).put(' ').number(now.day, 2).put('.').number(now.month, 2).put('.');
-  date.number(now.year, 1);
+  if (!computed.textsValid || !sameTime(now, computed.time)) {
+    computed.time = now;
+    computed.textsValid = true;
+    Text<7> time;
+    time.number(now.hour, 1).put(':').number(now.minute, 2);
+    Text<17> date;
+    date.put(kWeekdays[now.weekday % 7]).put(' ').number(now.day, 2).put('.').number(now.month, 2).put('.');
+    date.number(now.year, 1);
+    computed.timeText = time;
+    computed.dateText = date;
+  }
+  const Text<7>& time = computed.timeText;
+  const Text<17>& date = computed.dateText;
 
-  if (c.timeOn && std::strcmp(time.chars.data(), c.lastTime.data()) != 0) {
+  // The texts and the remembered ones are zero-filled after their end, so
+  // comparing all the bytes compares the texts.
+  if (c.timeOn && time.chars != c.lastTime) {
     c.lastTime = time.chars;
     drawClockText(c.timeX, c.timeY, c.timeInk, c.timePaper, 20, 20, time.chars.data());
   }
-  if (c.dateOn && std::strcmp(date.chars.data(), c.lastDate.data()) != 0) {
+  if (c.dateOn && date.chars != c.lastDate) {
     c.lastDate = date.chars;
     drawClockText(c.dateX, c.dateY, c.dateInk, c.datePaper, 56, 55, date.chars.data());
   }
   if (!c.dialOn) return;
 
   const uint16_t minute = now.minute;
-  const Point minuteEnd = handEnd(minute * 6.0, uint16_t(c.radius - 3));
+  const uint16_t hour = now.hour > 11 ? uint16_t(now.hour - 12) : now.hour;
+  if (!computed.handsValid || computed.centreX != c.centreX || computed.centreY != c.centreY ||
+      computed.radius != c.radius || computed.hour != hour || computed.minute != minute) {
+    computed.handsValid = true;
+    computed.centreX = c.centreX, computed.centreY = c.centreY, computed.radius = c.radius;
+    computed.hour = hour, computed.minute = minute;
+    computed.minuteEnd = handEnd(minute * 6.0, uint16_t(c.radius - 3));
+    computed.hourEnd = handEnd((hour + minute / 60.0) * 30, uint16_t(c.radius / 2));
+  }
+  const Point minuteEnd = computed.minuteEnd;
   bool minuteRedrawn = false;
   if (!(minuteEnd == Point{c.minuteEndX, c.minuteEndY})) {
     // A hand left from long ago (while a window with its own input loop
@@ -166,8 +206,7 @@ void updateClock() {
     minuteRedrawn = true;
   }
 
-  const uint16_t hour = now.hour > 11 ? uint16_t(now.hour - 12) : now.hour;
-  const Point hourEnd = handEnd((hour + minute / 60.0) * 30, uint16_t(c.radius / 2));
+  const Point hourEnd = computed.hourEnd;
   if (minuteRedrawn || !(hourEnd == Point{c.hourEndX, c.hourEndY})) {
     if (c.hourEndX != 0 && c.hourEndY != 0) drawHand({c.hourEndX, c.hourEndY}, c.faceColour);
     c.hourEndX = hourEnd.x, c.hourEndY = hourEnd.y;
