@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/scanout.h"
@@ -11,6 +12,10 @@ namespace tarvo::host {
 namespace {
 constexpr int kWidth = platform::Frame::kWidth;
 constexpr int kHeight = platform::Frame::kHeight;
+// Changed rows are sent in bands of at most this many rows, each as wide as
+// its rows' changes together: a diagonal line becomes a staircase of small
+// rectangles, not one as large as the screen.
+constexpr int kBandRows = 16;
 }  // namespace
 
 WindowPicture::~WindowPicture() {
@@ -36,6 +41,7 @@ bool WindowPicture::prepare(SDL_Window* window) {
   }
   x_ = (s->w - w_) / 2;
   y_ = (s->h - h_) / 2;
+  columnScale_ = w_ % kWidth == 0 ? w_ / kWidth : 0;
   sourceX_.resize(size_t(w_));
   for (int i = 0; i < w_; ++i) sourceX_[size_t(i)] = int(int64_t(i) * kWidth / w_);
   direct_ = s->format->BytesPerPixel == 4 && s->format->Rmask == 0xFF0000 &&
@@ -49,14 +55,14 @@ bool WindowPicture::prepare(SDL_Window* window) {
   return true;
 }
 
-// Draws the picture's rows top..bottom (inclusive); returns the surface area
-// they cover.
-SDL_Rect WindowPicture::draw(int top, int bottom) {
+SDL_Rect WindowPicture::draw(int top, int bottom, int left, int right) {
   SDL_Surface* target = direct_ ? surface_ : staging_;
-  // The surface rows whose source row lies in top..bottom.
+  // The surface rows and columns whose source lies in the area.
   const int first = (top * h_ + kHeight - 1) / kHeight;
-  const int last = ((bottom + 1) * h_ + kHeight - 1) / kHeight - 1;
-  if (last < first) return SDL_Rect{x_, y_, 0, 0};
+  const int last = (bottom * h_ + kHeight - 1) / kHeight - 1;
+  const int from = (left * w_ + kWidth - 1) / kWidth;
+  const int to = (right * w_ + kWidth - 1) / kWidth;  // exclusive
+  if (last < first || to <= from) return SDL_Rect{x_, y_, 0, 0};
   if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
   auto* pixels = static_cast<uint8_t*>(target->pixels);
   int previousSource = -1;
@@ -65,51 +71,72 @@ SDL_Rect WindowPicture::draw(int top, int bottom) {
     auto* row = reinterpret_cast<uint32_t*>(pixels + size_t(y_ + r) * size_t(target->pitch)) + x_;
     const int source = int(int64_t(r) * kHeight / h_);
     if (source == previousSource) {
-      std::memcpy(row, previous, size_t(w_) * sizeof(uint32_t));
+      std::memcpy(row + from, previous + from, size_t(to - from) * sizeof(uint32_t));
     } else {
       const uint32_t* in = shown_.data() + size_t(source) * kWidth;
-      for (int i = 0; i < w_; ++i) row[i] = in[sourceX_[size_t(i)]];
+      if (columnScale_ == 1) {
+        std::memcpy(row + from, in + from, size_t(to - from) * sizeof(uint32_t));
+      } else if (columnScale_ > 1) {
+        uint32_t* out = row + from;
+        for (int x = from / columnScale_; x < to / columnScale_; ++x)
+          for (int k = 0; k < columnScale_; ++k) *out++ = in[x];
+      } else {
+        for (int i = from; i < to; ++i) row[i] = in[sourceX_[size_t(i)]];
+      }
     }
     previousSource = source;
     previous = row;
   }
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-  SDL_Rect area{x_, y_ + first, w_, last - first + 1};
+  SDL_Rect area{x_ + from, y_ + first, to - from, last - first + 1};
   if (!direct_) {
-    SDL_Rect to = area;
-    SDL_BlitSurface(staging_, &area, surface_, &to);
+    SDL_Rect to2 = area;
+    SDL_BlitSurface(staging_, &area, surface_, &to2);
   }
   return area;
 }
 
-int WindowPicture::show(SDL_Window* window, const uint32_t* rgb) {
-  const bool fresh = shown_.empty() || SDL_GetWindowSurface(window) != surface_;
-  if (!prepare(window)) return 0;
-  const size_t rowBytes = kWidth * sizeof(uint32_t);
-  int top = 0, bottom = kHeight - 1;
-  if (!fresh && shown_.size() == size_t(kWidth) * kHeight) {
-    auto same = [&](int row) {
-      return !std::memcmp(&shown_[size_t(row) * kWidth], rgb + size_t(row) * kWidth, rowBytes);
-    };
-    while (top < kHeight && same(top)) ++top;
-    if (top == kHeight) return 0;
-    while (same(bottom)) --bottom;
-  }
+bool WindowPicture::show(SDL_Window* window, const uint32_t* rgb) {
+  if (!prepare(window)) return false;
   shown_.assign(rgb, rgb + size_t(kWidth) * kHeight);
-  SDL_Rect area = draw(top, bottom);
-  if (fresh) {
-    SDL_UpdateWindowSurface(window);
-  } else {
-    SDL_UpdateWindowSurfaceRects(window, &area, 1);
+  draw(0, kHeight, 0, kWidth);
+  SDL_UpdateWindowSurface(window);
+  return true;
+}
+
+int WindowPicture::show(SDL_Window* window, const uint32_t* rgb, const platform::FrameChanges& changes) {
+  const bool fresh = shown_.empty() || SDL_GetWindowSurface(window) != surface_;
+  if (fresh) return show(window, rgb) ? 1 : 0;
+  if (!changes.any || !prepare(window)) return 0;
+  rects_.clear();
+  int y = 0;
+  while (y < kHeight) {
+    if (!changes.changed(y)) {
+      ++y;
+      continue;
+    }
+    const int top = y;
+    int left = kWidth, right = 0;
+    for (; y < kHeight && y - top < kBandRows && changes.changed(y); ++y) {
+      const int l = changes.left[size_t(y)], r = changes.right[size_t(y)];
+      const size_t at = size_t(y) * kWidth + size_t(l);
+      std::memcpy(shown_.data() + at, rgb + at, size_t(r - l) * sizeof(uint32_t));
+      left = std::min(left, l);
+      right = std::max(right, r);
+    }
+    const SDL_Rect area = draw(top, y, left, right);
+    if (area.w > 0 && area.h > 0) rects_.push_back(area);
   }
-  return bottom - top + 1;
+  if (rects_.empty()) return 0;
+  SDL_UpdateWindowSurfaceRects(window, rects_.data(), int(rects_.size()));
+  return int(rects_.size());
 }
 
 void WindowPicture::redraw(SDL_Window* window) {
   surface_ = nullptr;  // lay out and clear again
   if (shown_.empty()) shown_.assign(size_t(kWidth) * kHeight, 0);
   if (!prepare(window)) return;
-  draw(0, kHeight - 1);
+  draw(0, kHeight, 0, kWidth);
   SDL_UpdateWindowSurface(window);
 }
 

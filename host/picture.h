@@ -1,6 +1,7 @@
 // The 640 x 480 picture in a window: scaled with its aspect kept (black bars
 // where the window is wider or taller), drawn straight into the window
-// system's framebuffer, and only the rows that changed are sent again.
+// system's framebuffer; after the first picture only the parts that changed
+// are scaled and sent again.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,10 @@
 struct SDL_Window;
 struct SDL_Surface;
 
+namespace tarvo::platform {
+struct FrameChanges;
+}
+
 namespace tarvo::host {
 
 class WindowPicture {
@@ -20,9 +25,13 @@ class WindowPicture {
   WindowPicture& operator=(const WindowPicture&) = delete;
   ~WindowPicture();
 
-  // Shows `rgb` (640 x 480, 0x00RRGGBB). Returns the number of picture rows
-  // that were drawn (0 when nothing had changed or the window has no surface).
-  int show(SDL_Window* window, const uint32_t* rgb);
+  // Shows all of `rgb` (640 x 480, 0x00RRGGBB). False when the window has no
+  // surface.
+  bool show(SDL_Window* window, const uint32_t* rgb);
+  // Shows the parts of `rgb` that `changes` names (all of it the first time
+  // and after a new surface). Returns the number of rectangles sent to the
+  // window system: 0 when nothing changed or the window has no surface.
+  int show(SDL_Window* window, const uint32_t* rgb, const platform::FrameChanges& changes);
   // Draws the last picture again, borders and all (after a change of size or
   // of full screen).
   void redraw(SDL_Window* window);
@@ -31,7 +40,9 @@ class WindowPicture {
 
  private:
   bool prepare(SDL_Window* window);
-  SDL_Rect draw(int top, int bottom);
+  // Scales the picture's rows top..bottom - 1, columns left..right - 1, into
+  // the surface; returns the surface area they cover.
+  SDL_Rect draw(int top, int bottom, int left, int right);
 
   std::vector<uint32_t> shown_;  // the picture last shown
   SDL_Surface* surface_ = nullptr;
@@ -39,7 +50,9 @@ class WindowPicture {
   bool direct_ = false;               // the surface is 32-bit 0x00RRGGBB
   SDL_Surface* staging_ = nullptr;    // otherwise drawn here and converted
   int x_ = 0, y_ = 0, w_ = 0, h_ = 0;  // where the picture lies in the surface
+  int columnScale_ = 0;               // surface columns per picture column, 0 if not whole
   std::vector<int> sourceX_;          // source column of each surface column
+  std::vector<SDL_Rect> rects_;
 };
 
 }  // namespace tarvo::host

@@ -95,7 +95,7 @@ void WindowFrontEnd::deliver(platform::Machine& machine) {
   if (!pumped_ || now - lastPump_ >= (quiet(now) ? kQuietPumpIntervalUs : kPumpIntervalUs))
     pump(machine);
   sound_->follow(machine.speaker().frequency(), now);
-  presentIfChanged(machine);
+  presentIfChanged(machine, false);
 }
 
 uint64_t WindowFrontEnd::nextEventTime(const platform::Machine& machine) {
@@ -111,6 +111,7 @@ bool WindowFrontEnd::quiet(uint64_t now) const {
 }
 
 void WindowFrontEnd::sleepUntil(platform::Machine& machine, uint64_t until) {
+  presentIfChanged(machine, true);
   until = std::min(until, nextEventTime(machine));
   const uint64_t now = machine.now();
   if (now >= until) return;
@@ -261,15 +262,28 @@ void WindowFrontEnd::toggleFullscreen() {
   redraw();
 }
 
-void WindowFrontEnd::presentIfChanged(platform::Machine& machine) {
+void WindowFrontEnd::presentIfChanged(platform::Machine& machine, bool waiting) {
   const uint64_t generation = machine.pictureGeneration();
   if (generation == shownGeneration_) return;
   const uint64_t now = machine.now();
-  if (firstPresentAt_ != kNever && now - lastPresent_ < kFrameIntervalUs) return;
+  if (changedSince_ == kNever) changedSince_ = now;
+  if (firstPresentAt_ != kNever) {
+    if (now - lastPresent_ < kFrameIntervalUs) return;
+    if (!waiting && now - changedSince_ < kBusyPresentUs) return;
+  }
   shownGeneration_ = generation;
-  lastPresent_ = now;
-  if (firstPresentAt_ == kNever) firstPresentAt_ = now;
-  present(machine.scanout().frame());
+  changedSince_ = kNever;
+  platform::Scanout& scanout = machine.scanout();
+  const platform::Frame& frame = scanout.frame();
+  // A change that left the picture as it was (a register written with the
+  // value it had) sends nothing.
+  if (picture_.show(window_, frame.rgb.data(), scanout.changes()) > 0) {
+    lastPresent_ = now;
+    if (firstPresentAt_ == kNever) firstPresentAt_ = now;
+    ++framesPresented_;
+    touched_ = true;
+  }
+  scanout.forgetChanges();
 }
 
 void WindowFrontEnd::present(const platform::Frame& frame) {

@@ -39,6 +39,10 @@ class WindowFrontEnd final : public platform::HostLink {
   static constexpr uint64_t kQuietAfterUs = 1'000'000;
   static constexpr uint64_t kQuietPumpIntervalUs = 250'000;
   static constexpr uint64_t kFrameIntervalUs = 16'667;  // at most 60 frames a second
+  // A changed picture is shown when the program next waits, so that what it
+  // draws at one go (a saver's step, a dialog) is shown whole; while it
+  // goes on drawing without a wait, after this long.
+  static constexpr uint64_t kBusyPresentUs = 2'000;
 
   // Opens the window; nullptr and `error` when there is no display. Input goes
   // to the machine's units unless `input` is given; `script` (optional) is
@@ -56,14 +60,15 @@ class WindowFrontEnd final : public platform::HostLink {
   uint64_t nextEventTime(const platform::Machine& machine) override;
   void sleepUntil(platform::Machine& machine, uint64_t until) override;
 
-  // Shows `frame` now, whatever was shown before.
+  // Shows all of `frame` now, whatever was shown before.
   void present(const platform::Frame& frame);
 
   bool mouseCaptured() const { return captured_; }
   bool fullscreen() const { return fullscreen_; }
   int scale() const { return scale_; }
-  // Frames taken from scan-out and shown (only their changed rows are drawn).
+  // Frames taken from scan-out and shown (only their changed parts are drawn).
   uint64_t framesPresented() const { return framesPresented_; }
+  uint64_t lastPresentAt() const { return lastPresent_; }  // machine time of the latest
   uint64_t firstPresentAt() const { return firstPresentAt_; }  // machine time; kNever before
   SDL_Window* sdlWindow() const { return window_; }
 
@@ -77,7 +82,8 @@ class WindowFrontEnd final : public platform::HostLink {
   void capture(bool on);
   void toggleFullscreen();
   void updateTitle();
-  void presentIfChanged(platform::Machine& machine);
+  // `waiting`: the program is about to wait.
+  void presentIfChanged(platform::Machine& machine, bool waiting);
   void redraw();
 
   SDL_Window* window_ = nullptr;
@@ -99,6 +105,7 @@ class WindowFrontEnd final : public platform::HostLink {
   bool touched_ = false;  // SDL talked to the window system since the last pump
   uint64_t shownGeneration_ = 0;
   uint64_t lastPresent_ = 0;
+  uint64_t changedSince_ = kNever;  // the picture changed after the last frame shown
   uint64_t framesPresented_ = 0;
   uint64_t firstPresentAt_ = kNever;
   uint16_t buttons_ = 0;         // as the PC sees them

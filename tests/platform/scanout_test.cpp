@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/fonts.h"
 #include "platform/machine.h"
+#include "platform/mousedriver.h"
 #include "platform/scanout.h"
 #include "platform/vga.h"
 #include "platform/videobios.h"
@@ -114,6 +117,79 @@ TEST_F(ScanoutTest, OnlyAChangedMachineIsScannedAgain) {
   EXPECT_EQ(indexAt(0, 0), 2);
   paint(1, 1);
   EXPECT_EQ(indexAt(0, 0), 6);
+}
+
+// The first pixel where two frames differ, or "" when none does.
+std::string firstDifference(const Frame& a, const Frame& b) {
+  for (size_t i = 0; i < a.rgb.size(); ++i)
+    if (a.rgb[i] != b.rgb[i] || a.index[i] != b.index[i])
+      return "(" + std::to_string(i % Frame::kWidth) + ", " + std::to_string(i / Frame::kWidth) + ")";
+  return "";
+}
+
+TEST_F(ScanoutTest, ConvertsOnlyWhatChangedAndGetsTheSamePictureAsAFullScan) {
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    int changedLines;  // lines reported changed (-1: not checked)
+  };
+  uint16_t buttons = 0;
+  m.mouse().reset(buttons);
+  const std::vector<Step> steps = {
+      {"one byte", [&] { paint(10 * 80 + 5, 9); }, 1},
+      {"the same byte again", [&] { paint(10 * 80 + 5, 9); }, 0},
+      {"bytes at both ends of a line", [&] { paint(20 * 80, 3), paint(20 * 80 + 79, 4); }, 1},
+      {"a byte after the visible lines", [&] { paint(500 * 80, 5); }, 0},
+      {"rows shown twice", [&] { crtc(0x09, uint8_t(m.vga().crtc().read(0x09) | 1)); }, -1},
+      {"a byte of a doubled row", [&] { paint(30 * 80 + 2, 6); }, 2},
+      {"rows shown once", [&] { crtc(0x09, uint8_t(m.vga().crtc().read(0x09) & ~1)); }, -1},
+      {"start address", [&] { setStart(40 * 80); }, -1},
+      {"split", [&] { setLineCompare(200); }, -1},
+      {"a byte under the split", [&] { paint(5 * 80 + 1, 7); }, 1},
+      {"no split", [&] { setLineCompare(0x3FF); }, -1},
+      {"start address back", [&] { setStart(0); }, -1},
+      {"pointer shown", [&] { m.mouse().setPosition(100, 100), m.mouse().showPointer(); }, -1},
+      {"a byte under the pointer", [&] { paint(105 * 80 + 12, 1); }, 1},
+      {"pointer moved", [&] { m.mouse().setPosition(300, 50); }, -1},
+      {"DAC entry of colour 9", [&] { m.out(0x3C8, 57), m.out(0x3C9, 1), m.out(0x3C9, 2), m.out(0x3C9, 3); }, 480},
+      {"DAC entry written with its value", [&] { m.out(0x3C8, 57), m.out(0x3C9, 1), m.out(0x3C9, 2), m.out(0x3C9, 3); }, 0},
+      {"attribute register of colour 4", [&] { m.vga().in(0x3DA), m.out(0x3C0, 4), m.out(0x3C0, 0x3F), m.out(0x3C0, 0x20); }, 480},
+      {"pointer hidden", [&] { m.mouse().hidePointer(); }, -1},
+      {"text mode", [&] { m.videoBios().setMode(0x03); }, 480},
+      {"a text cell", [&] { m.memory().write8((uint32_t(Memory::kTextSegment) << 4) + 2 * (3 * 80 + 7), 'A'); }, 16},
+      {"mode 12h", [&] { m.videoBios().setMode(0x12), gc(5, 0x02), paint(0, 12); }, 480},
+  };
+  auto before = std::make_unique<Frame>(m.scanout().frame());
+  m.scanout().forgetChanges();
+  for (const Step& step : steps) {
+    step.change();
+    const Frame& now = m.scanout().frame();
+    Scanout fresh(m);
+    EXPECT_EQ(firstDifference(now, fresh.frame()), "") << step.what;
+    // Every changed pixel lies in what is reported changed.
+    const FrameChanges& changes = m.scanout().changes();
+    int lines = 0;
+    for (int y = 0; y < Frame::kHeight; ++y) {
+      lines += changes.changed(y);
+      for (int x = 0; x < Frame::kWidth; ++x) {
+        const size_t i = size_t(y) * Frame::kWidth + size_t(x);
+        if (now.rgb[i] != before->rgb[i]) {
+          ASSERT_TRUE(x >= changes.left[size_t(y)] && x < changes.right[size_t(y)])
+              << step.what << ": (" << x << ", " << y << ") not reported";
+        }
+      }
+    }
+    if (step.changedLines >= 0) {
+      EXPECT_EQ(lines, step.changedLines) << step.what;
+    }
+    *before = now;
+    m.scanout().forgetChanges();
+  }
+  // A byte written is reported as its eight pixels, not as the whole line.
+  paint(50 * 80 + 10, 2);
+  m.scanout().frame();
+  EXPECT_EQ(m.scanout().changes().left[50], 80);
+  EXPECT_EQ(m.scanout().changes().right[50], 88);
 }
 
 // A frame whose pixel (x, y) has colour index (x + y) mod 16, each index shown
