@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/scanout.h"
@@ -104,6 +105,24 @@ bool WindowPicture::show(SDL_Window* window, const uint32_t* rgb) {
   return true;
 }
 
+namespace {
+
+// Calls f(from, to) for each run of set bits in `blocks`, as pixel columns
+// clipped to left..right - 1.
+template <typename F>
+void forEachRun(unsigned blocks, int left, int right, F f) {
+  constexpr int kBlock = platform::FrameChanges::kBlockWidth;
+  while (blocks) {
+    const int a = std::countr_zero(blocks);
+    const int b = std::countr_one(blocks >> a) + a;  // first block after the run
+    blocks &= ~(((1u << (b - a)) - 1) << a);
+    const int from = std::max(left, a * kBlock), to = std::min(right, b * kBlock);
+    if (from < to) f(from, to);
+  }
+}
+
+}  // namespace
+
 int WindowPicture::show(SDL_Window* window, const uint32_t* rgb, const platform::FrameChanges& changes) {
   const bool fresh = shown_.empty() || SDL_GetWindowSurface(window) != surface_;
   if (fresh) return show(window, rgb) ? 1 : 0;
@@ -117,15 +136,22 @@ int WindowPicture::show(SDL_Window* window, const uint32_t* rgb, const platform:
     }
     const int top = y;
     int left = kWidth, right = 0;
+    unsigned blocks = 0;
     for (; y < kHeight && y - top < kBandRows && changes.changed(y); ++y) {
-      const int l = changes.left[size_t(y)], r = changes.right[size_t(y)];
-      const size_t at = size_t(y) * kWidth + size_t(l);
-      std::memcpy(shown_.data() + at, rgb + at, size_t(r - l) * sizeof(uint32_t));
-      left = std::min(left, l);
-      right = std::max(right, r);
+      const size_t row = size_t(y) * kWidth;
+      forEachRun(changes.blocks[size_t(y)], changes.left[size_t(y)], changes.right[size_t(y)],
+                 [&](int from, int to) {
+                   std::memcpy(shown_.data() + row + size_t(from), rgb + row + size_t(from),
+                               size_t(to - from) * sizeof(uint32_t));
+                 });
+      left = std::min(left, int(changes.left[size_t(y)]));
+      right = std::max(right, int(changes.right[size_t(y)]));
+      blocks |= changes.blocks[size_t(y)];
     }
-    const SDL_Rect area = draw(top, y, left, right);
-    if (area.w > 0 && area.h > 0) rects_.push_back(area);
+    forEachRun(blocks, left, right, [&](int from, int to) {
+      const SDL_Rect area = draw(top, y, from, to);
+      if (area.w > 0 && area.h > 0) rects_.push_back(area);
+    });
   }
   if (rects_.empty()) return 0;
   SDL_UpdateWindowSurfaceRects(window, rects_.data(), int(rects_.size()));

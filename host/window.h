@@ -42,7 +42,7 @@ class WindowFrontEnd final : public platform::HostLink {
   // A changed picture is shown when the program next waits, so that what it
   // draws at one go (a saver's step, a dialog) is shown whole; while it
   // goes on drawing without a wait, after this long.
-  static constexpr uint64_t kBusyPresentUs = 2'000;
+  static constexpr uint64_t kBusyPresentUs = 1'000;
 
   // Opens the window; nullptr and `error` when there is no display. Input goes
   // to the machine's units unless `input` is given; `script` (optional) is

@@ -136,6 +136,7 @@ void Machine::runDueTimers() {
 }
 
 void Machine::waitUntil(uint64_t t) {
+  lookAtClock();
   service();
   while (clock_.now() < t) {
     uint64_t next = std::min(t, nextTimerTime());
@@ -146,20 +147,18 @@ void Machine::waitUntil(uint64_t t) {
     } else if (host_ && next - clock_.now() >= kShortestSleepUs) {
       host_->sleepUntil(*this, next);
     }
+    lookAtClock();
     service();
   }
 }
 
 uint64_t Machine::nextSecondChange() const {
-  const uint64_t t = now();
-  uint64_t candidates[3] = {(t / 1000000 + 1) * 1000000, clock_.nextLocalSecondAt(),
-                            rtc_->nextSecondChange()};
-  std::sort(std::begin(candidates), std::end(candidates));
+  // The RTC starts on the local time's second, so the two change together
+  // unless the host's clock has been set since.
+  const uint64_t local = clock_.nextLocalSecondAt(), rtc = rtc_->nextSecondChange();
   constexpr uint64_t kTogether = 3000;
-  uint64_t next = candidates[0];
-  for (uint64_t c : candidates)
-    if (c - next <= kTogether) next = c;
-  return next;
+  const uint64_t first = std::min(local, rtc), second = std::max(local, rtc);
+  return second - first <= kTogether ? second : first;
 }
 
 // In real time both sleep until something can happen: a timer, a host event
@@ -188,6 +187,7 @@ void Machine::idlePoll() {
 }
 
 void Machine::sleepOnce() {
+  lookAtClock();
   service();
   const uint64_t next = std::min(nextTimerTime(), nextSecondChange());
   if (next > now() && next - now() < kShortestSleepUs) {
@@ -195,6 +195,7 @@ void Machine::sleepOnce() {
     return;
   }
   if (host_) host_->sleepUntil(*this, next);
+  lookAtClock();
   service();
 }
 

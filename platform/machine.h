@@ -64,6 +64,7 @@ class Machine {
   void setHostLink(HostLink* host) {
     host_ = host;
     lastServiceTime_ = HostLink::kNever;
+    callsUntilClockLook_ = 1;
   }
   HostLink* hostLink() { return host_; }
 
@@ -91,8 +92,7 @@ class Machine {
   // as time moves, so while the clock stands still (drawing between two
   // waits) this is a few compares.
   void service() {
-    if (exitRequested_ || (!inService_ && (keyboardByteQueued_ || timersAdded_ ||
-                                           clock_.now() != lastServiceTime_)))
+    if (exitRequested_ || (!inService_ && (keyboardByteQueued_ || timersAdded_ || timeMoved())))
       serviceDue();
   }
   // The keyboard queued a byte for interrupt 9.
@@ -122,8 +122,8 @@ class Machine {
   uint64_t pictureGeneration() const { return pictureGeneration_; }
   uint64_t fullPictureGeneration() const { return fullPictureGeneration_; }
 
-  // The next time a whole second changes on a clock a program may read: its
-  // own machine time, the local time DOS reports, the RTC. Changes a few
+  // The next time the second changes on the clocks a program reads the time
+  // of day from: the local time DOS reports and the RTC. Changes a few
   // milliseconds apart are taken as one, at the later.
   uint64_t nextSecondChange() const;
 
@@ -138,6 +138,18 @@ class Machine {
 
  private:
   void serviceDue();
+  // The real clock moves on all the time, and reading it costs more than a
+  // port access: while the program draws it is looked at only every few
+  // calls. Waits look at it at once (lookAtClock()).
+  static constexpr int kCallsPerClockLook = 32;
+  bool timeMoved() {
+    if (!clock_.isVirtual()) {
+      if (--callsUntilClockLook_ > 0) return false;
+      callsUntilClockLook_ = kCallsPerClockLook;
+    }
+    return clock_.now() != lastServiceTime_;
+  }
+  void lookAtClock() { callsUntilClockLook_ = 1; }
   void dispatchInterrupts();
   void runDueTimers();
   uint64_t nextTimerTime() const;
@@ -168,6 +180,7 @@ class Machine {
   bool inService_ = false;
   uint64_t lastServiceTime_ = HostLink::kNever;
   bool timersAdded_ = false;
+  int callsUntilClockLook_ = 1;
   bool keyboardByteQueued_ = false;
   bool exitRequested_ = false;
   int exitCode_ = 0;

@@ -173,42 +173,47 @@ void Scanout::scanGraphics(bool all, bool coloursChanged) {
   const VideoMemory& memory = machine_.vga().videoMemory();
   const bool written = memory.anyWritten();
   Frame& f = *frame_;
-  // The bytes of each line converted in this pass (none: first > last).
-  std::array<int8_t, Frame::kHeight> convertedFirst, convertedLast;
+  bool aboveWhole = false;  // the line above was converted whole in this pass
   for (int y = 0; y < Frame::kHeight; ++y) {
-    convertedFirst[size_t(y)] = 1;
-    convertedLast[size_t(y)] = 0;
     const uint16_t address = lineAddresses_[size_t(y)];
-    int first = 0, last = kBytesPerRow - 1;
     if (!all && address == before[size_t(y)]) {
+      aboveWhole = false;
       uint64_t low = 0;
       uint16_t high = 0;
       if (written) memory.writtenRow(address, low, high);
-      if (!low && !high) {
-        if (coloursChanged) {
+      if (coloursChanged) {
+        // Every pixel is shown in new colours: the unwritten ones from their index.
+        if (low || high) {
+          scanGraphicsBytes(y, 0, kBytesPerRow - 1);
+        } else {
           coloursFromIndex(y, 0, Frame::kWidth);
-          changes_.add(y, 0, Frame::kWidth);
         }
+        changes_.add(y, 0, Frame::kWidth);
         continue;
       }
-      first = low ? std::countr_zero(low) : 64 + std::countr_zero(high);
-      last = high ? 79 - std::countl_zero(high) : 63 - std::countl_zero(low);
-      if (coloursChanged) first = 0, last = kBytesPerRow - 1;
+      // The written bytes, a group of eight (64 pixels) at a time.
+      for (int group = 0; group < kBytesPerRow / 8; ++group) {
+        const unsigned bits =
+            unsigned(group < 8 ? low >> (8 * group) : uint64_t(high) >> (8 * (group - 8))) & 0xFF;
+        if (!bits) continue;
+        const int from = 8 * group + std::countr_zero(bits);
+        const int to = 8 * group + 8 - std::countl_zero(uint8_t(bits));
+        scanGraphicsBytes(y, from, to - 1);
+        changes_.add(y, 8 * from, 8 * to);
+      }
+      continue;
     }
-    convertedFirst[size_t(y)] = int8_t(first);
-    convertedLast[size_t(y)] = int8_t(last);
-    if (y > 0 && address == lineAddresses_[size_t(y) - 1] && convertedFirst[size_t(y) - 1] <= first &&
-        convertedLast[size_t(y) - 1] >= last) {
+    if (aboveWhole && address == lineAddresses_[size_t(y) - 1]) {
       // A repeated row: the same memory as the line above, converted just now.
-      std::memcpy(f.index.data() + size_t(y) * Frame::kWidth + 8 * first,
-                  f.index.data() + size_t(y - 1) * Frame::kWidth + 8 * first, size_t(8 * (last - first + 1)));
-      std::memcpy(f.rgb.data() + size_t(y) * Frame::kWidth + 8 * first,
-                  f.rgb.data() + size_t(y - 1) * Frame::kWidth + 8 * first,
-                  size_t(8 * (last - first + 1)) * sizeof(uint32_t));
+      std::memcpy(f.index.data() + size_t(y) * Frame::kWidth, f.index.data() + size_t(y - 1) * Frame::kWidth,
+                  Frame::kWidth);
+      std::memcpy(f.rgb.data() + size_t(y) * Frame::kWidth, f.rgb.data() + size_t(y - 1) * Frame::kWidth,
+                  Frame::kWidth * sizeof(uint32_t));
     } else {
-      scanGraphicsBytes(y, first, last);
+      scanGraphicsBytes(y, 0, kBytesPerRow - 1);
     }
-    changes_.add(y, 8 * first, 8 * (last + 1));
+    aboveWhole = true;
+    changes_.add(y, 0, Frame::kWidth);
   }
 }
 

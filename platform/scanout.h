@@ -33,9 +33,12 @@ ColourTable colourTable(const Vga& vga);
 using LineAddresses = std::array<uint16_t, Frame::kHeight>;
 
 // Where a picture changed: on each displayed line the pixel columns
-// left..right - 1; left == right where the line did not change.
+// left..right - 1 hold every change (left == right where the line did not
+// change), and bit b of `blocks` is set when columns 64 b .. 64 b + 63 hold
+// one, so that changes far apart on a line need not be sent as one.
 struct FrameChanges {
-  std::array<uint16_t, Frame::kHeight> left{}, right{};
+  static constexpr int kBlockWidth = 64;
+  std::array<uint16_t, Frame::kHeight> left{}, right{}, blocks{};
   bool any = false;
   void add(int y, int fromX, int toX) {
     if (fromX >= toX) return;
@@ -47,6 +50,8 @@ struct FrameChanges {
       if (fromX < left[i]) left[i] = uint16_t(fromX);
       if (toX > right[i]) right[i] = uint16_t(toX);
     }
+    const unsigned a = unsigned(fromX) / kBlockWidth, b = unsigned(toX - 1) / kBlockWidth;
+    blocks[i] = uint16_t(blocks[i] | (((2u << b) - 1) & ~((1u << a) - 1)));
     any = true;
   }
   void addRows(int top, int bottom) {  // whole lines top..bottom - 1
@@ -57,6 +62,7 @@ struct FrameChanges {
     if (!any) return;
     left.fill(0);
     right.fill(0);
+    blocks.fill(0);
     any = false;
   }
 };

@@ -1,0 +1,191 @@
+#!/usr/bin/env python3
+"""What the window costs while nothing happens and while a screen saver draws.
+
+Starts, each on an X server of its own (Xvfb), the main menu left alone, the
+menu with each of the five screen savers running, and, when `dosbox` is
+installed, DOSBox idle at its prompt. All run at the same time, so every
+figure of a round is taken over the same seconds of the same machine; after
+a warm-up (the savers start after a minute without input) each round reads,
+for every process and its X server, the processor time (from schedstat, in
+nanoseconds), the wake-ups (voluntary context switches) and at the end the
+peak resident memory. Prints each round, the medians and the ratios to
+DOSBox idle.
+
+    bench/idle_cost.py [--rounds 5] [--seconds 30] [--tarvo build/host/tarvo]
+"""
+import argparse
+import glob
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+SAVERS = ["Teppich", "Kreise", "Sterne", "Uhr", "Logo"]
+HERE = os.path.dirname(os.path.abspath(__file__))
+TOP = os.path.dirname(HERE)
+
+
+def tasks(pid):
+    return glob.glob("/proc/%d/task/*" % pid)
+
+
+def counters(pid):
+    """(cpu ns, wake-ups) summed over the process's threads."""
+    cpu = wakeups = 0
+    for t in tasks(pid):
+        try:
+            with open(t + "/schedstat") as f:
+                cpu += int(f.read().split()[0])
+            with open(t + "/status") as f:
+                for line in f:
+                    if line.startswith("voluntary_ctxt_switches:"):
+                        wakeups += int(line.split()[1])
+        except OSError:
+            pass  # the thread has just ended
+    return cpu, wakeups
+
+
+def peak_rss_mb(pid):
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1]) / 1024
+    except OSError:
+        pass
+    return float("nan")
+
+
+def start_xvfb():
+    """An X server on a free display; returns (process, display)."""
+    r, w = os.pipe()
+    x = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-noreset",
+                          "-nolisten", "tcp"], pass_fds=(w,), stderr=subprocess.DEVNULL)
+    os.close(w)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(r, 16)
+        if not chunk:
+            raise RuntimeError("Xvfb did not start")
+        number += chunk
+    os.close(r)
+    return x, ":" + number.decode().strip()
+
+
+def workdir(base, name, idle_minutes, saver):
+    d = os.path.join(base, name)
+    os.makedirs(d)
+    for f in os.listdir(os.path.join(TOP, "data")):
+        shutil.copy(os.path.join(TOP, "data", f), d)
+        os.chmod(os.path.join(d, f), 0o644)
+    with open(os.path.join(d, "TARVO.INI"), "wb") as f:
+        f.write(bytes([idle_minutes, saver, 8, 16]))
+    return d
+
+
+class Case:
+    def __init__(self, name, argv, cwd, env):
+        self.name = name
+        self.xvfb, display = start_xvfb()
+        e = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", **env)
+        self.proc = subprocess.Popen(argv, cwd=cwd, env=e, stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.rounds = []  # (cpu %, wake-ups/s, X server cpu %)
+
+    def sample(self):
+        return counters(self.proc.pid), counters(self.xvfb.pid)
+
+    def stop(self):
+        self.peak = peak_rss_mb(self.proc.pid)
+        for p in (self.proc, self.xvfb):
+            if p.poll() is None:
+                p.send_signal(signal.SIGTERM)
+        for p in (self.proc, self.xvfb):
+            try:
+                p.wait(5)
+            except subprocess.TimeoutExpired:
+                p.kill()
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--tarvo", default=os.path.join(TOP, "build", "host", "tarvo"))
+    ap.add_argument("--rounds", type=int, default=5)
+    ap.add_argument("--seconds", type=float, default=30)
+    ap.add_argument("--warmup", type=float, default=75, help="seconds before the first round")
+    ap.add_argument("--no-savers", action="store_true")
+    args = ap.parse_args()
+    if not shutil.which("Xvfb"):
+        sys.exit("idle_cost: Xvfb is not installed")
+    if not os.access(args.tarvo, os.X_OK):
+        sys.exit("idle_cost: no %s; build first" % args.tarvo)
+
+    base = tempfile.mkdtemp(prefix="tarvo-idle-")
+    cases = []
+    try:
+        # Ten minutes before the saver: it does not start while we measure.
+        d = workdir(base, "idle", 10, 1)
+        cases.append(Case("idle menu", [args.tarvo, "--dir", d], d, {}))
+        if not args.no_savers:
+            for n, saver in enumerate(SAVERS, 1):
+                d = workdir(base, saver, 1, n)
+                cases.append(Case(saver, [args.tarvo, "--dir", d], d, {}))
+        dosbox = shutil.which("dosbox")
+        if dosbox:
+            d = os.path.join(base, "dosbox")
+            os.makedirs(d)
+            # No sound card: DOSBox idles at its prompt the same without one.
+            conf = os.path.join(d, "dosbox.conf")
+            with open(conf, "w") as f:
+                f.write("[mixer]\nnosound=true\n[sblaster]\nsbtype=none\n[speaker]\npcspeaker=false\n"
+                        "tandy=off\n")
+            cases.append(Case("DOSBox idle", [dosbox, "-conf", conf], d, {"HOME": d}))
+        time.sleep(args.warmup if not args.no_savers else 5)
+        for c in cases:
+            if c.proc.poll() is not None:
+                sys.exit("idle_cost: %s ended early (status %s)" % (c.name, c.proc.returncode))
+
+        print("%d rounds of %.0f s, all cases at once, each on its own X server" % (args.rounds, args.seconds))
+        print("%-12s %5s %10s %12s %12s" % ("case", "round", "cpu %", "wake-ups/s", "X server %"))
+        for r in range(args.rounds):
+            before = [c.sample() for c in cases]
+            t0 = time.monotonic()
+            time.sleep(args.seconds)
+            after = [c.sample() for c in cases]
+            dt = time.monotonic() - t0
+            for c, (p0, x0), (p1, x1) in zip(cases, before, after):
+                cpu = 100 * (p1[0] - p0[0]) / 1e9 / dt
+                wake = (p1[1] - p0[1]) / dt
+                xcpu = 100 * (x1[0] - x0[0]) / 1e9 / dt
+                c.rounds.append((cpu, wake, xcpu))
+                print("%-12s %5d %10.4f %12.2f %12.4f" % (c.name, r + 1, cpu, wake, xcpu))
+        for c in cases:
+            c.stop()
+
+        print()
+        print("medians over the rounds")
+        ref = next((c for c in cases if c.name == "DOSBox idle"), None)
+        refcpu = statistics.median(x[0] for x in ref.rounds) if ref else None
+        print("%-12s %10s %12s %12s %12s %14s" % ("case", "cpu %", "wake-ups/s", "X server %",
+                                                 "peak RSS MB", "cpu : DOSBox"))
+        for c in cases:
+            cpu = statistics.median(x[0] for x in c.rounds)
+            wake = statistics.median(x[1] for x in c.rounds)
+            xcpu = statistics.median(x[2] for x in c.rounds)
+            ratio = "1 : %.0f" % (refcpu / cpu) if ref and cpu > 0 else "-"
+            print("%-12s %10.4f %12.2f %12.4f %12.1f %14s" % (c.name, cpu, wake, xcpu, c.peak, ratio))
+        if not ref:
+            print("(dosbox is not installed: no ratio)")
+    finally:
+        for c in cases:
+            if c.proc.poll() is None or c.xvfb.poll() is None:
+                c.stop()
+        shutil.rmtree(base, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
