@@ -77,9 +77,10 @@ class Watch final : public tarvo::platform::HostLink {
   std::vector<double> latenciesMs;
 
  private:
-  void look(Machine&) {
+  // Called when the front end returns: a new frame has then been sent.
+  void look(Machine& m) {
     if (input_.keyAt != kNever && front_.framesPresented() != input_.framesAtKey) {
-      latenciesMs.push_back(double(front_.lastPresentAt() - input_.keyAt) / 1000.0);
+      latenciesMs.push_back(double(m.now() - input_.keyAt) / 1000.0);
       input_.keyAt = kNever;
     }
   }

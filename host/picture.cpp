@@ -56,19 +56,23 @@ bool WindowPicture::prepare(SDL_Window* window) {
   return true;
 }
 
-SDL_Rect WindowPicture::draw(int top, int bottom, int left, int right) {
-  SDL_Surface* target = direct_ ? surface_ : staging_;
-  // The surface rows and columns whose source lies in the area.
+SDL_Rect WindowPicture::area(int top, int bottom, int left, int right) const {
   const int first = (top * h_ + kHeight - 1) / kHeight;
-  const int last = (bottom * h_ + kHeight - 1) / kHeight - 1;
+  const int last = (bottom * h_ + kHeight - 1) / kHeight;  // exclusive
   const int from = (left * w_ + kWidth - 1) / kWidth;
-  const int to = (right * w_ + kWidth - 1) / kWidth;  // exclusive
-  if (last < first || to <= from) return SDL_Rect{x_, y_, 0, 0};
-  if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+  const int to = (right * w_ + kWidth - 1) / kWidth;
+  return SDL_Rect{x_ + from, y_ + first, std::max(0, to - from), std::max(0, last - first)};
+}
+
+void WindowPicture::scale(int top, int bottom, int left, int right) {
+  SDL_Surface* target = direct_ ? surface_ : staging_;
+  const SDL_Rect a = area(top, bottom, left, right);
+  if (a.w <= 0 || a.h <= 0) return;
+  const int from = a.x - x_, to = from + a.w;
   auto* pixels = static_cast<uint8_t*>(target->pixels);
   int previousSource = -1;
   uint32_t* previous = nullptr;
-  for (int r = first; r <= last; ++r) {
+  for (int r = a.y - y_; r < a.y - y_ + a.h; ++r) {
     auto* row = reinterpret_cast<uint32_t*>(pixels + size_t(y_ + r) * size_t(target->pitch)) + x_;
     const int source = int(int64_t(r) * kHeight / h_);
     if (source == previousSource) {
@@ -88,37 +92,59 @@ SDL_Rect WindowPicture::draw(int top, int bottom, int left, int right) {
     previousSource = source;
     previous = row;
   }
+}
+
+void WindowPicture::drawAll(SDL_Window* window) {
+  SDL_Surface* target = direct_ ? surface_ : staging_;
+  if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+  scale(0, kHeight, 0, kWidth);
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-  SDL_Rect area{x_ + from, y_ + first, to - from, last - first + 1};
   if (!direct_) {
-    SDL_Rect to2 = area;
-    SDL_BlitSurface(staging_, &area, surface_, &to2);
+    SDL_Rect a = area(0, kHeight, 0, kWidth), to = a;
+    SDL_BlitSurface(staging_, &a, surface_, &to);
   }
-  return area;
+  SDL_UpdateWindowSurface(window);
 }
 
 bool WindowPicture::show(SDL_Window* window, const uint32_t* rgb) {
   if (!prepare(window)) return false;
   shown_.assign(rgb, rgb + size_t(kWidth) * kHeight);
-  draw(0, kHeight, 0, kWidth);
-  SDL_UpdateWindowSurface(window);
+  drawAll(window);
   return true;
 }
 
 namespace {
 
-// Calls f(from, to) for each run of set bits in `blocks`, as pixel columns
-// clipped to left..right - 1.
+// Calls f(from, to) for each run of set bits from..to - 1 in the 80-bit mask;
+// runs less than `gap` bits apart are taken as one.
 template <typename F>
-void forEachRun(unsigned blocks, int left, int right, F f) {
-  constexpr int kBlock = platform::FrameChanges::kBlockWidth;
-  while (blocks) {
-    const int a = std::countr_zero(blocks);
-    const int b = std::countr_one(blocks >> a) + a;  // first block after the run
-    blocks &= ~(((1u << (b - a)) - 1) << a);
-    const int from = std::max(left, a * kBlock), to = std::min(right, b * kBlock);
-    if (from < to) f(from, to);
+void forEachRun(uint64_t low, uint16_t high, int gap, F f) {
+  auto bit = [&](int i) { return i < 64 ? (low >> i & 1) : (uint64_t(high) >> (i - 64) & 1); };
+  int runFrom = -1, runTo = -1;
+  int i = 0;
+  while (i < 80) {
+    // Skip whole zero words quickly.
+    if (i < 64 && (low >> i) == 0) {
+      i = 64;
+      continue;
+    }
+    if (i >= 64 && (uint64_t(high) >> (i - 64)) == 0) break;
+    if (!bit(i)) {
+      ++i;
+      continue;
+    }
+    int j = i;
+    while (j < 80 && bit(j)) ++j;
+    if (runTo >= 0 && i - runTo < gap) {
+      runTo = j;
+    } else {
+      if (runTo >= 0) f(runFrom, runTo);
+      runFrom = i;
+      runTo = j;
+    }
+    i = j;
   }
+  if (runTo >= 0) f(runFrom, runTo);
 }
 
 }  // namespace
@@ -127,6 +153,11 @@ int WindowPicture::show(SDL_Window* window, const uint32_t* rgb, const platform:
   const bool fresh = shown_.empty() || SDL_GetWindowSurface(window) != surface_;
   if (fresh) return show(window, rgb) ? 1 : 0;
   if (!changes.any || !prepare(window)) return 0;
+  // Each changed run of a line is scaled on its own; the window system is
+  // sent bands of lines, with runs close together in one rectangle.
+  constexpr int kGapBytes = 8;
+  SDL_Surface* target = direct_ ? surface_ : staging_;
+  if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
   rects_.clear();
   int y = 0;
   while (y < kHeight) {
@@ -135,23 +166,50 @@ int WindowPicture::show(SDL_Window* window, const uint32_t* rgb, const platform:
       continue;
     }
     const int top = y;
-    int left = kWidth, right = 0;
-    unsigned blocks = 0;
+    uint64_t bandLow = 0;
+    uint16_t bandHigh = 0;
     for (; y < kHeight && y - top < kBandRows && changes.changed(y); ++y) {
-      const size_t row = size_t(y) * kWidth;
-      forEachRun(changes.blocks[size_t(y)], changes.left[size_t(y)], changes.right[size_t(y)],
-                 [&](int from, int to) {
-                   std::memcpy(shown_.data() + row + size_t(from), rgb + row + size_t(from),
-                               size_t(to - from) * sizeof(uint32_t));
-                 });
-      left = std::min(left, int(changes.left[size_t(y)]));
-      right = std::max(right, int(changes.right[size_t(y)]));
-      blocks |= changes.blocks[size_t(y)];
+      const size_t i = size_t(y);
+      const uint32_t* in = rgb + i * kWidth;
+      uint32_t* keep = shown_.data() + i * kWidth;
+      // The surface rows that show line y.
+      const int first = (y * h_ + kHeight - 1) / kHeight, last = ((y + 1) * h_ + kHeight - 1) / kHeight;
+      uint32_t* out[8];
+      const int rows = std::min(last - first, 8);
+      for (int r = 0; r < rows; ++r)
+        out[r] = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
+                                             size_t(y_ + first + r) * size_t(target->pitch)) + x_;
+      forEachRun(changes.low[i], changes.high[i], 2, [&](int a, int b) {
+        const int from = std::max(8 * a, int(changes.left[i])), to = std::min(8 * b, int(changes.right[i]));
+        if (from >= to) return;
+        if (columnScale_ < 1 || rows != last - first) {
+          std::memcpy(keep + from, in + from, size_t(to - from) * sizeof(uint32_t));
+          scale(y, y + 1, from, to);
+          return;
+        }
+        // Whole-number scales: each pixel read once, kept and written n x n.
+        const int n = columnScale_;
+        for (int x = from; x < to; ++x) {
+          const uint32_t v = in[x];
+          keep[x] = v;
+          for (int r = 0; r < rows; ++r)
+            for (int k = 0; k < n; ++k) out[r][x * n + k] = v;
+        }
+      });
+      bandLow |= changes.low[i];
+      bandHigh = uint16_t(bandHigh | changes.high[i]);
     }
-    forEachRun(blocks, left, right, [&](int from, int to) {
-      const SDL_Rect area = draw(top, y, from, to);
-      if (area.w > 0 && area.h > 0) rects_.push_back(area);
+    forEachRun(bandLow, bandHigh, kGapBytes, [&](int a, int b) {
+      const SDL_Rect r = area(top, y, 8 * a, 8 * b);
+      if (r.w > 0 && r.h > 0) rects_.push_back(r);
     });
+  }
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  if (!direct_) {
+    for (SDL_Rect r : rects_) {
+      SDL_Rect to = r;
+      SDL_BlitSurface(staging_, &r, surface_, &to);
+    }
   }
   if (rects_.empty()) return 0;
   SDL_UpdateWindowSurfaceRects(window, rects_.data(), int(rects_.size()));
@@ -162,8 +220,7 @@ void WindowPicture::redraw(SDL_Window* window) {
   surface_ = nullptr;  // lay out and clear again
   if (shown_.empty()) shown_.assign(size_t(kWidth) * kHeight, 0);
   if (!prepare(window)) return;
-  draw(0, kHeight, 0, kWidth);
-  SDL_UpdateWindowSurface(window);
+  drawAll(window);
 }
 
 void WindowPicture::repaint(SDL_Window* window) {

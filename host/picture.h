@@ -40,9 +40,13 @@ class WindowPicture {
 
  private:
   bool prepare(SDL_Window* window);
-  // Scales the picture's rows top..bottom - 1, columns left..right - 1, into
-  // the surface; returns the surface area they cover.
-  SDL_Rect draw(int top, int bottom, int left, int right);
+  // The surface area that shows the picture's rows top..bottom - 1, columns
+  // left..right - 1.
+  SDL_Rect area(int top, int bottom, int left, int right) const;
+  // Scales that part of the picture into the surface (locked).
+  void scale(int top, int bottom, int left, int right);
+  // Scales all of it and sends it.
+  void drawAll(SDL_Window* window);
 
   std::vector<uint32_t> shown_;  // the picture last shown
   SDL_Surface* surface_ = nullptr;

@@ -269,7 +269,7 @@ void WindowFrontEnd::presentIfChanged(platform::Machine& machine, bool waiting) 
   if (changedSince_ == kNever) changedSince_ = now;
   if (firstPresentAt_ != kNever) {
     if (now - lastPresent_ < kFrameIntervalUs) return;
-    if (!waiting && now - changedSince_ < kBusyPresentUs) return;
+    if (!waiting && now - changedSince_ < kBusyPresentUs && now - lastPresent_ < kStillUs) return;
   }
   shownGeneration_ = generation;
   changedSince_ = kNever;

@@ -40,9 +40,11 @@ class WindowFrontEnd final : public platform::HostLink {
   static constexpr uint64_t kQuietPumpIntervalUs = 250'000;
   static constexpr uint64_t kFrameIntervalUs = 16'667;  // at most 60 frames a second
   // A changed picture is shown when the program next waits, so that what it
-  // draws at one go (a saver's step, a dialog) is shown whole; while it
-  // goes on drawing without a wait, after this long.
+  // draws at one go (a saver's step) is shown whole; while it goes on
+  // drawing without a wait, after this long. A picture that stood still for
+  // kStillUs is shown at its first change, so a key shows its answer at once.
   static constexpr uint64_t kBusyPresentUs = 1'000;
+  static constexpr uint64_t kStillUs = 100'000;
 
   // Opens the window; nullptr and `error` when there is no display. Input goes
   // to the machine's units unless `input` is given; `script` (optional) is

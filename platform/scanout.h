@@ -2,6 +2,7 @@
 // as the monitor would show it, with the mouse pointer laid over it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -34,11 +35,13 @@ using LineAddresses = std::array<uint16_t, Frame::kHeight>;
 
 // Where a picture changed: on each displayed line the pixel columns
 // left..right - 1 hold every change (left == right where the line did not
-// change), and bit b of `blocks` is set when columns 64 b .. 64 b + 63 hold
-// one, so that changes far apart on a line need not be sent as one.
+// change), and bit i of the line's 80-bit mask (`low`, then `high`) is set
+// when columns 8 i .. 8 i + 7 hold one, so that changes far apart on a line
+// need not be sent as one.
 struct FrameChanges {
-  static constexpr int kBlockWidth = 64;
-  std::array<uint16_t, Frame::kHeight> left{}, right{}, blocks{};
+  std::array<uint16_t, Frame::kHeight> left{}, right{};
+  std::array<uint64_t, Frame::kHeight> low{};
+  std::array<uint16_t, Frame::kHeight> high{};
   bool any = false;
   void add(int y, int fromX, int toX) {
     if (fromX >= toX) return;
@@ -50,8 +53,12 @@ struct FrameChanges {
       if (fromX < left[i]) left[i] = uint16_t(fromX);
       if (toX > right[i]) right[i] = uint16_t(toX);
     }
-    const unsigned a = unsigned(fromX) / kBlockWidth, b = unsigned(toX - 1) / kBlockWidth;
-    blocks[i] = uint16_t(blocks[i] | (((2u << b) - 1) & ~((1u << a) - 1)));
+    const unsigned a = unsigned(fromX) / 8, b = unsigned(toX + 7) / 8;  // bytes a..b - 1
+    auto bits = [](unsigned from, unsigned to) {  // bits from..to - 1 of a word, to <= 64
+      return from >= to ? uint64_t(0) : (to - from == 64 ? ~uint64_t(0) : ((uint64_t(1) << (to - from)) - 1) << from);
+    };
+    low[i] |= bits(std::min(a, 64u), std::min(b, 64u));
+    high[i] = uint16_t(high[i] | bits(a > 64 ? a - 64 : 0, b > 64 ? b - 64 : 0));
     any = true;
   }
   void addRows(int top, int bottom) {  // whole lines top..bottom - 1
@@ -62,7 +69,8 @@ struct FrameChanges {
     if (!any) return;
     left.fill(0);
     right.fill(0);
-    blocks.fill(0);
+    low.fill(0);
+    high.fill(0);
     any = false;
   }
 };

@@ -13,6 +13,7 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/scanout.h"
+#include "platform/videobios.h"
 #include "recording.h"
 #include "subprocess.h"
 #include "testfiles.h"
@@ -201,6 +202,50 @@ TEST_F(WindowDummy, ShowsTheFrameScaledWithItsColoursAndAspect) {
   EXPECT_EQ(shownAt(w, 180, 300), 0x00FF00u);
   EXPECT_EQ(shownAt(w, 179, 300), 0u);
   EXPECT_EQ(shownAt(w, 999, 479), 0u);
+}
+
+TEST_F(WindowDummy, ChangedPartsAreShownAsTheWholePictureWouldBe) {
+  for (const auto& [w, h] : {std::pair{1280, 960}, std::pair{1000, 750}}) {
+    Machine m = makeMachine();
+    std::string error;
+    auto front = WindowFrontEnd::open(m, WindowOptions{2, false}, error);
+    ASSERT_TRUE(front) << error;
+    SDL_Window* window = front->sdlWindow();
+    if (w != 1280) {
+      SDL_SetWindowSize(window, w, h);
+      SDL_Event resized{};
+      resized.type = SDL_WINDOWEVENT;
+      resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+      push({resized});
+      handOver(*front, m);
+      ASSERT_EQ(SDL_GetWindowSurface(window)->w, w);
+    }
+    m.videoBios().setMode(0x12);
+    m.outWord(0x3CE, 0x0205);  // write mode 2: a byte is the colour of its 8 pixels
+    auto showNow = [&] {
+      const uint64_t frames = front->framesPresented();
+      for (int i = 0; i < 100 && front->framesPresented() == frames; ++i)
+        front->sleepUntil(m, m.now() + 20'000);
+      ASSERT_GT(front->framesPresented(), frames);
+    };
+    showNow();
+    // Changes here and there: single bytes, both ends of a line, a run.
+    for (uint32_t offset : {0u, 79u, 80u * 100 + 40, 80u * 479 + 79, 80u * 250 + 3})
+      m.memory().write8(0xA0000 + offset, uint8_t(offset % 15 + 1));
+    for (uint32_t i = 0; i < 30; ++i) m.memory().write8(0xA0000 + 80 * 300 + 20 + i, 9);
+    showNow();
+    const platform::Frame& frame = m.scanout().frame();
+    int wrong = 0;
+    for (int y = 0; y < h && wrong < 5; ++y)
+      for (int x = 0; x < w && wrong < 5; ++x) {
+        const uint32_t want = frame.rgb[size_t(y * 480 / h) * 640 + size_t(x * 640 / w)];
+        if (shownAt(window, x, y) != want) {
+          ADD_FAILURE() << w << "x" << h << ": (" << x << ", " << y << ") shows " << std::hex
+                        << shownAt(window, x, y) << ", not " << want;
+          ++wrong;
+        }
+      }
+  }
 }
 
 TEST(WindowOpen, WithoutADisplayTheMessageNamesHeadless) {
