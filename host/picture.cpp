@@ -189,11 +189,24 @@ int WindowPicture::show(SDL_Window* window, const uint32_t* rgb, const platform:
         }
         // Whole-number scales: each pixel read once, kept and written n x n.
         const int n = columnScale_;
-        for (int x = from; x < to; ++x) {
-          const uint32_t v = in[x];
-          keep[x] = v;
-          for (int r = 0; r < rows; ++r)
-            for (int k = 0; k < n; ++k) out[r][x * n + k] = v;
+        if (n == 2 && rows == 2) {
+          uint32_t* a = out[0];
+          uint32_t* b = out[1];
+          for (int x = from; x < to; ++x) {
+            const uint32_t v = in[x];
+            keep[x] = v;
+            a[2 * x] = a[2 * x + 1] = b[2 * x] = b[2 * x + 1] = v;
+          }
+        } else if (n == 1 && rows == 1) {
+          std::memcpy(keep + from, in + from, size_t(to - from) * sizeof(uint32_t));
+          std::memcpy(out[0] + from, in + from, size_t(to - from) * sizeof(uint32_t));
+        } else {
+          for (int x = from; x < to; ++x) {
+            const uint32_t v = in[x];
+            keep[x] = v;
+            for (int r = 0; r < rows; ++r)
+              for (int k = 0; k < n; ++k) out[r][x * n + k] = v;
+          }
         }
       });
       bandLow |= changes.low[i];

@@ -141,7 +141,7 @@ class Machine {
   // The real clock moves on all the time, and reading it costs more than a
   // port access: while the program draws it is looked at only every few
   // calls. Waits look at it at once (lookAtClock()).
-  static constexpr int kCallsPerClockLook = 32;
+  static constexpr int kCallsPerClockLook = 256;
   bool timeMoved() {
     if (!clock_.isVirtual()) {
       if (--callsUntilClockLook_ > 0) return false;

@@ -163,7 +163,7 @@ void Scanout::scanGraphicsBytes(int y, int first, int last) {
     uint64_t pixels = kPixels[0][v & 0xFF] | kPixels[1][(v >> 8) & 0xFF] |
                       kPixels[2][(v >> 16) & 0xFF] | kPixels[3][v >> 24];
     std::memcpy(index + 8 * i, &pixels, 8);
-    for (int p = 0; p < 8; ++p) rgb[8 * i + p] = colours_[index[8 * i + p]];
+    for (int p = 0; p < 8; ++p) rgb[8 * i + p] = colours_[(pixels >> (8 * p)) & 0x0F];
   }
 }
 
