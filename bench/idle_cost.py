@@ -3,13 +3,14 @@
 
 Starts, each on an X server of its own (Xvfb), the main menu left alone, the
 menu with each of the five screen savers running, and, when `dosbox` is
-installed, DOSBox idle at its prompt. All run at the same time, so every
-figure of a round is taken over the same seconds of the same machine; after
-a warm-up (the savers start after a minute without input) each round reads,
-for every process and its X server, the processor time (from schedstat, in
-nanoseconds), the wake-ups (voluntary context switches) and at the end the
-peak resident memory. Prints each round, the medians and the ratios to
-DOSBox idle.
+installed, DOSBox idle at its prompt. After a warm-up (the savers start
+after a minute without input) the cases are measured in turn, round after
+round, so that a change in the machine's load meets them all alike: while one
+is measured, the others and their X servers are stopped (SIGSTOP), so they
+take nothing from it. For the process (all its threads) and its X server a
+round reads the processor time (schedstat, in nanoseconds) and the wake-ups
+(voluntary context switches); at the end the peak resident memory. Prints
+each round, the medians and the ratio of the processor time to DOSBox idle.
 
     bench/idle_cost.py [--rounds 5] [--seconds 30] [--tarvo build/host/tarvo]
 """
@@ -99,7 +100,13 @@ class Case:
     def sample(self):
         return counters(self.proc.pid), counters(self.xvfb.pid)
 
+    def pause(self, on):
+        for p in (self.proc, self.xvfb):
+            if p.poll() is None:
+                p.send_signal(signal.SIGSTOP if on else signal.SIGCONT)
+
     def stop(self):
+        self.pause(False)
         self.peak = peak_rss_mb(self.proc.pid)
         for p in (self.proc, self.xvfb):
             if p.poll() is None:
@@ -149,20 +156,26 @@ def main():
             if c.proc.poll() is not None:
                 sys.exit("idle_cost: %s ended early (status %s)" % (c.name, c.proc.returncode))
 
-        print("%d rounds of %.0f s, all cases at once, each on its own X server" % (args.rounds, args.seconds))
+        print("%d rounds of %.0f s per case, the cases in turn, each on its own X server"
+              % (args.rounds, args.seconds))
         print("%-12s %5s %10s %12s %12s" % ("case", "round", "cpu %", "wake-ups/s", "X server %"))
+        for c in cases:
+            c.pause(True)
         for r in range(args.rounds):
-            before = [c.sample() for c in cases]
-            t0 = time.monotonic()
-            time.sleep(args.seconds)
-            after = [c.sample() for c in cases]
-            dt = time.monotonic() - t0
-            for c, (p0, x0), (p1, x1) in zip(cases, before, after):
+            for c in cases:
+                c.pause(False)
+                time.sleep(1)  # a stopped program catches up first
+                (p0, x0) = c.sample()
+                t0 = time.monotonic()
+                time.sleep(args.seconds)
+                (p1, x1) = c.sample()
+                dt = time.monotonic() - t0
+                c.pause(True)
                 cpu = 100 * (p1[0] - p0[0]) / 1e9 / dt
                 wake = (p1[1] - p0[1]) / dt
                 xcpu = 100 * (x1[0] - x0[0]) / 1e9 / dt
                 c.rounds.append((cpu, wake, xcpu))
-                print("%-12s %5d %10.4f %12.2f %12.4f" % (c.name, r + 1, cpu, wake, xcpu))
+                print("%-12s %5d %10.4f %12.2f %12.4f" % (c.name, r + 1, cpu, wake, xcpu), flush=True)
         for c in cases:
             c.stop()
 

@@ -119,30 +119,41 @@ namespace {
 // runs less than `gap` bits apart are taken as one.
 template <typename F>
 void forEachRun(uint64_t low, uint16_t high, int gap, F f) {
-  auto bit = [&](int i) { return i < 64 ? (low >> i & 1) : (uint64_t(high) >> (i - 64) & 1); };
   int runFrom = -1, runTo = -1;
-  int i = 0;
-  while (i < 80) {
-    // Skip whole zero words quickly.
-    if (i < 64 && (low >> i) == 0) {
-      i = 64;
-      continue;
+  auto run = [&](int from, int to) {
+    if (runTo >= 0 && from - runTo < gap) {
+      runTo = to;
+      return;
     }
-    if (i >= 64 && (uint64_t(high) >> (i - 64)) == 0) break;
-    if (!bit(i)) {
-      ++i;
-      continue;
+    if (runTo >= 0) f(runFrom, runTo);
+    runFrom = from;
+    runTo = to;
+  };
+  // A run may go on from the low word into the high one.
+  int carried = -1;  // start of a run reaching bit 63
+  for (int word = 0; word < 2; ++word) {
+    uint64_t bits = word == 0 ? low : high;
+    const int base = 64 * word;
+    while (bits) {
+      const int a = std::countr_zero(bits);
+      const int length = std::countr_one(bits >> a);
+      bits = a + length >= 64 ? 0 : bits & ~((uint64_t(1) << (a + length)) - 1);
+      int from = base + a;
+      if (carried >= 0) {
+        if (a == 0) from = carried;
+        else run(carried, 64);
+        carried = -1;
+      }
+      if (word == 0 && a + length == 64) {
+        carried = from;
+        continue;
+      }
+      run(from, base + a + length);
     }
-    int j = i;
-    while (j < 80 && bit(j)) ++j;
-    if (runTo >= 0 && i - runTo < gap) {
-      runTo = j;
-    } else {
-      if (runTo >= 0) f(runFrom, runTo);
-      runFrom = i;
-      runTo = j;
+    if (word == 0 && carried >= 0 && !(high & 1)) {
+      run(carried, 64);
+      carried = -1;
     }
-    i = j;
   }
   if (runTo >= 0) f(runFrom, runTo);
 }

@@ -233,6 +233,8 @@ TEST_F(WindowDummy, ChangedPartsAreShownAsTheWholePictureWouldBe) {
     for (uint32_t offset : {0u, 79u, 80u * 100 + 40, 80u * 479 + 79, 80u * 250 + 3})
       m.memory().write8(0xA0000 + offset, uint8_t(offset % 15 + 1));
     for (uint32_t i = 0; i < 30; ++i) m.memory().write8(0xA0000 + 80 * 300 + 20 + i, 9);
+    for (uint32_t i = 0; i < 10; ++i) m.memory().write8(0xA0000 + 80 * 400 + 60 + i, 10);  // over byte 64
+    for (uint32_t i = 0; i < 4; ++i) m.memory().write8(0xA0000 + 80 * 401 + 60 + 2 * i, 11);  // with gaps
     showNow();
     const platform::Frame& frame = m.scanout().frame();
     int wrong = 0;
