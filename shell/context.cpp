@@ -12,6 +12,15 @@ namespace tarvo::shell {
 
 namespace {
 thread_local Shell* current = nullptr;
+
+// The screens above the toolkit that its input loop opens.
+class ShellUtilities final : public toolkit::UtilityServices {
+ public:
+  void runSaverSettings() override { utilities::runSaverSettings(); }
+  void runScreenSaver() override { saver::runScreenSaver(); }
+  uint16_t idleMinutes() override { return utilities::util().settings.idleMinutes; }
+};
+ShellUtilities shellUtilities;
 }  // namespace
 
 Shell& sh() {
@@ -27,11 +36,7 @@ ShellRun::ShellRun(platform::Machine& machine)
       previous_(current) {
   current = &shell_;
   toolkit::installToolkitHooks();
-  // The places where the input loop reaches the screens above it.
-  toolkit::UtilityHooks& hooks = toolkit_.utilities;
-  hooks.idleMinutes = [] { return utilities::util().settings.idleMinutes; };
-  hooks.runScreenSaver = saver::runScreenSaver;
-  hooks.runSaverSettings = utilities::runSaverSettings;
+  toolkit_.utilities = &shellUtilities;
 }
 
 ShellRun::~ShellRun() { current = previous_; }

@@ -19,7 +19,8 @@ struct Toolkit {
   Clock clock;
   // Slot 1 for widgets, slot 2 for the clock, the saver and the dialog windows.
   std::array<device::DrawState, 2> drawStateSlots{};
-  UtilityHooks utilities;
+  // The shell's services; null until it sets them.
+  UtilityServices* utilities = nullptr;
 };
 
 // The toolkit of the running program (the current thread's).

@@ -14,7 +14,7 @@ namespace tarvo::toolkit {
 
 namespace {
 
-constexpr uint16_t kCentred = 1;
+using device::align::kCentred;
 
 void drawNumber(uint16_t x, uint16_t y, uint16_t value) {
   char digits[8];

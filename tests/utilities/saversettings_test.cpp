@@ -61,13 +61,19 @@ class SaverSettingsTest : public toolkit::ToolkitTest {
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     dir_ = pattern;
     machine_.dos().setWorkingDirectory(dir_.string());
-    toolkit_.utilities.idleMinutes = [] { return current->utilities_.settings.idleMinutes; };
-    toolkit_.utilities.runScreenSaver = [] {
+    toolkit_.utilities = &services_;
+  }
+  // The saver as the shell connects it, logged instead of run.
+  struct LoggingServices final : toolkit::UtilityServices {
+    uint16_t idleMinutes() override { return current->utilities_.settings.idleMinutes; }
+    void runScreenSaver() override {
       SaverSettingsTest& t = *current;
       t.saverRuns_.push_back({t.machine_.now(), t.utilities_.settings.saverType, t.toolkit_.windows.dialogOpen});
       if (t.onSaver_) t.onSaver_();
-    };
-  }
+    }
+  };
+  LoggingServices services_;
+
   ~SaverSettingsTest() override {
     current = nullptr;
     std::error_code ec;
