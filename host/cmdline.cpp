@@ -4,6 +4,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "host/machinefile.h"
+
 namespace tarvo::host {
 
 namespace {
@@ -115,13 +117,13 @@ bool buildMachineConfig(const Options& options, const std::string& currentDir,
   platform::MachineConfig c;
   if (!options.machine.empty()) {
     std::string why;
-    if (!platform::loadMachineFile(c, options.machine, why)) {
+    if (!loadMachineFile(c, options.machine, why)) {
       error = "--machine " + options.machine + ": " + why;
       return false;
     }
   }
   for (const auto& [key, value] : options.settings) {
-    std::string why = platform::applySetting(c, key, value, currentDir);
+    std::string why = applySetting(c, key, value, currentDir);
     if (!why.empty()) {
       error = "--set " + key + "=" + value + ": " + why;
       return false;

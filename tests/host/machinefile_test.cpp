@@ -6,10 +6,12 @@
 #include <functional>
 #include <string>
 
-#include "platform/config.h"
+#include "host/machinefile.h"
 
-namespace tarvo::platform {
+namespace tarvo::host {
 namespace {
+
+using namespace platform;
 
 namespace fs = std::filesystem;
 
@@ -331,4 +333,4 @@ TEST_F(ConfigTest, SettingsThatReadFiles) {
 }
 
 }  // namespace
-}  // namespace tarvo::platform
+}  // namespace tarvo::host
