@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../host/testfiles.h"
+#include "host/testfiles.h"
 #include "host/png.h"
 #include "platform/fonts.h"
 #include "shelltest.h"
