@@ -53,11 +53,6 @@ int run(const std::vector<std::string>& args, const Program& program, std::ostre
     err << "tarvo: --dir " << options.dir << ": not a directory\n";
     return 2;
   }
-  if (!program) {
-    err << "tarvo: the shell is not built yet\n";
-    return 2;
-  }
-
   platform::Machine machine(config, options.headless ? platform::Clock::makeVirtual(config.time)
                                                      : platform::Clock::makeReal());
   machine.dos().setWorkingDirectory(dir.lexically_normal().string());

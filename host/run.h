@@ -14,7 +14,7 @@ namespace tarvo::host {
 
 using Program = std::function<int(platform::Machine&)>;
 
-// Runs `program` (empty: no program is built) as the command line `args`
+// Runs `program` (the shell, or a test's own) as the command line `args`
 // (without the program name) asks, writing messages to `out` and `err`.
 // Returns the exit status: the program's, or 2 for a usage, machine or
 // script error, 3 when a headless script ran out.

@@ -6,7 +6,6 @@
 #include "device/draw.h"
 #include "device/mouse.h"
 #include "device/screenmem.h"
-#include "platform/mousedriver.h"
 #include "toolkit/context.h"
 #include "toolkit/zones.h"
 
