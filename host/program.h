@@ -1,6 +1,7 @@
 // The program the virtual PC runs: the shell's main routine.
 #pragma once
 
+#include "host/run.h"
 #include "platform/machine.h"
 
 namespace tarvo::host {
@@ -10,5 +11,7 @@ namespace tarvo::host {
 // library stays free of the shell.
 using ProgramMain = int (*)(platform::Machine& machine);
 ProgramMain programMain();
+// The shell's export and import of the menu text.
+MenuText programMenuText();
 
 }  // namespace tarvo::host
