@@ -47,9 +47,6 @@ std::string entriesFault(bool mainMenu) {
                   : "more than " + std::to_string(kSubmenuEntries) + " entries in a submenu";
 }
 
-// A byte as the text form shows it, for messages.
-std::string shown(std::string_view bytes) { return "'" + platform::cp437ToUtf8(bytes) + "'"; }
-
 // --- writing the text form ---
 
 bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
@@ -74,6 +71,9 @@ std::string escaped(std::string_view bytes) {
   }
   return out;
 }
+
+// A value as the text form writes it, for messages.
+std::string shown(std::string_view bytes) { return "'" + escaped(bytes) + "'"; }
 
 void keyLine(std::string& out, const char* key, std::string_view bytes) {
   out += key;
@@ -254,6 +254,7 @@ ParsedMenuText parseMenuText(std::string_view text) {
   EntryLines* lines = nullptr;
 
   uint32_t number = 0;
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // the mark some editors put first
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();

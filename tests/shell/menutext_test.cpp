@@ -200,8 +200,9 @@ TEST_F(MenuTextTest, AnImportReplacesTheSetAndRemovesTheSubmenuFilesTheOldMainMe
                                         {"Drei", "D", "x", 1, ""}});
   setFiles({{"HMENUE.INI", oldMain}, {"UNTER0.INI", "alt0"}, {"UNTER1.INI", "alt1"}, {"UNTER2.INI", "alt2"},
             {"UNTER5.INI", "alt5"}, {"UNTER0.BAK", "kopie"}, {"NOTIZ.TXT", "notiz"}});
+  // Written by an editor that puts a byte order mark first and ends lines with CR LF.
   const auto [result, err] = import(
-      "[HMENUE.INI]\nbutton = Neu\nhotkey = N\ntext = x\nrun = neu\n\n"
+      "\xEF\xBB\xBF[HMENUE.INI]\r\nbutton = Neu\r\nhotkey = N\r\ntext = x\r\nrun = neu\r\n\r\n"
       "button = Mehr\nhotkey = M\ntext = y\nkind = submenu\n\n"
       "[UNTER1.INI]\nbutton = Tief\nhotkey = T\ntext = z\nrun = tief\ntail = ende\n");
   EXPECT_EQ(result, 0) << err;
