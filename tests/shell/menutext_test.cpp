@@ -256,6 +256,18 @@ TEST_F(MenuTextTest, AnImportThatCannotWriteChangesNothing) {
        [this] { fs::remove(path("HMENUE.$$$")); }, platform::DosFiles::kAccessDenied},
       {"a disk that fills up after 250 bytes", [] { test::FileSizeLimit::set(250); },
        [] { test::FileSizeLimit::lift(); }, 1},
+      // Every new file is whole and UNTER0.INI already moved aside when
+      // UNTER1.INI cannot be.
+      {"a folder where a submenu file goes",
+       [this] {
+         fs::remove(path("UNTER1.INI"));
+         fs::create_directory(path("UNTER1.INI"));
+       },
+       [this, &before] {
+         fs::remove(path("UNTER1.INI"));
+         writeHost("UNTER1.INI", before["UNTER1.INI"]);
+       },
+       platform::DosFiles::kAccessDenied},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
