@@ -351,7 +351,14 @@ ParsedMenuText parseMenuText(std::string_view text) {
       return decoded;
     };
     if (key == "hotkey") {
-      if (once(lines->hotkey, MenuField::Hotkey)) setText(entry->hotkey, bytes);
+      if (once(lines->hotkey, MenuField::Hotkey)) {
+        // Reported here, as the field keeps only two bytes of it.
+        if (bytes.size() > 2) {
+          fault(number, "the hotkey is one character, not " + shown(bytes));
+          lines->faulted[size_t(MenuField::Hotkey)] = true;
+        }
+        setText(entry->hotkey, bytes);
+      }
     } else if (key == "text") {
       if (once(lines->extra, MenuField::Extra)) {
         if (bytes.size() > kExtraChars) {

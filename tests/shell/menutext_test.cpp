@@ -141,6 +141,7 @@ TEST_F(MenuTextTest, EachFaultIsReportedWithItsLineAndNothingIsWritten) {
        "2: the button text is empty\nm.txt:3: the hotkey 'P' does not occur in the button text"},
       {head + "button = Prog\ntext = x\nrun = p\n", "2: the hotkey is missing"},
       {head + "button = PRog\nhotkey = PR\ntext = x\nrun = p\n", "3: the hotkey is one character, not 'PR'"},
+      {head + "button = PRog\nhotkey = PRo\ntext = x\nrun = p\n", "3: the hotkey is one character, not 'PRo'"},
       {head + "button = prog\nhotkey = P\ntext = x\nrun = p\n", "3: the hotkey 'P' does not occur in the button text"},
       {head + "button = Hilfe2\nhotkey = H\ntext = x\nrun = p\n", "3: H and Z are the hotkeys of the Hilfe and exit buttons"},
       {head + "button = zeit\nhotkey = z\ntext = x\nrun = p\n", "3: H and Z are the hotkeys of the Hilfe and exit buttons"},
