@@ -4,6 +4,7 @@
 
 #include "host/run.h"
 #include "shell/context.h"
+#include "shell/menutext.h"
 
 // The window system's libraries keep some memory until the process ends; a
 // leak check of our code (a sanitizer build) must not report theirs.
@@ -13,5 +14,6 @@ extern "C" const char* __lsan_default_suppressions() {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  return tarvo::host::run(args, tarvo::shell::shellMain, std::cout, std::cerr);
+  return tarvo::host::run(args, tarvo::shell::shellMain, std::cout, std::cerr,
+                          {tarvo::shell::runMenuExport, tarvo::shell::runMenuImport});
 }
