@@ -271,7 +271,7 @@ int runShell() {
         showLastDosScreen(100, 100, 540, 380, 7);
         break;
       case toolkit::command::kSetup:
-        runSetupEditor(nullptr, 0);
+        runSetupEditor(nullptr, kMainMenuIndex);
         closeHandoffFile();
         buildMainMenu();
         break;
