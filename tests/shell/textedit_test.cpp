@@ -8,7 +8,9 @@
 #include "screencheck.h"
 #include "shell/mainscreen.h"
 #include "shell/startup.h"
+#include "platform/mousedriver.h"
 #include "toolkit/context.h"
+#include "toolkit/input.h"
 #include "toolkit/windows.h"
 
 namespace tarvo::shell {
@@ -197,6 +199,34 @@ TEST_F(TextEditTest, TheSingleLineWindowsSitWhereTheirFieldsSayAndGiveTheScreenB
     // The cursor of the empty text at its start.
     for (uint16_t x = 0; x < 8; ++x) EXPECT_EQ(open[(237 + 8) * 640 + 324 - 5 * w - 1 + x], 0);
     EXPECT_EQ(screenIndices(), before);
+  }
+}
+
+// While it waits for a key the editor runs the screen saver after the idle
+// time; a mouse movement starts the idle time again.
+TEST_F(TextEditTest, TheIdleTimeRunsTheScreenSaver) {
+  struct Counting : toolkit::UtilityServices {
+    int saverRuns = 0;
+    void runScreenSaver() override { ++saverRuns; }
+    uint16_t idleMinutes() override { return 1; }
+  };
+  struct Case {
+    uint64_t moveAt;  // 0: no movement
+    int saverRuns;
+  };
+  for (const Case& c : {Case{0, 1}, Case{40'000'000, 0}}) {
+    SCOPED_TRACE(c.moveAt);
+    Counting services;
+    toolkit::UtilityServices* const before = toolkit::tk().utilities;
+    toolkit::tk().utilities = &services;
+    if (c.moveAt) at(c.moveAt, [this] { machine().mouse().hostMotion(20, 0); });
+    pressAt(90'000'000, "Enter");
+    Buffer buffer = padded("ab");
+    test::RunLimit limit(*this, 100'000'000);
+    editText(buffer.data(), 8, 1);
+    toolkit::tk().utilities = before;
+    EXPECT_EQ(services.saverRuns, c.saverRuns);
+    EXPECT_EQ(buffer, padded("ab"));
   }
 }
 
