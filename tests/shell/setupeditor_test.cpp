@@ -175,6 +175,23 @@ TEST_F(SetupEditorTest, HotkeyVerdicts) {
   }
 }
 
+// A new entry has no button text, so no hotkey can pass yet; an empty one
+// lets the user out of the field, and the save check insists on it later.
+TEST_F(SetupEditorTest, AnEmptyHotkeyLeavesTheField) {
+  start(kMenu);
+  Screen afterHotkey, atSave;
+  steps({"f", "k", "<Enter>"});
+  capture(afterHotkey);
+  steps({"b", "Neu", "<Enter>", "t", "neu", "<Enter>", "i", "n", "<Enter>", "<Enter>", "<Enter>"});
+  capture(atSave);
+  steps({"<wait 2600>", "<Esc>"});
+  EXPECT_EQ(exitCodeOf([this] { runEditor(); }), std::nullopt);
+  ASSERT_EQ(afterHotkey.size(), 640u * 480u);
+  EXPECT_EQ(afterHotkey[250 * 640 + 300], 7) << "no message";
+  expectMessage(atSave, false, "   Hotkey ohne Inhalt!");
+  EXPECT_EQ(readHost("HMENUE.INI"), menuFile(kMenu));
+}
+
 // Entries in order, and in each entry button text, hotkey, extra text and
 // (for a program) batch text; the editor moves to the entry concerned.
 TEST_F(SetupEditorTest, TheSaveCheckMovesToTheFirstEntryWithAnEmptyField) {
