@@ -189,11 +189,26 @@ MenuTable loadMenuWithNotice(const char* fileName, uint16_t limit) {
   return table;
 }
 
+namespace {
+
+// The upper-case umlauts as their lower-case letters; the zone search folds
+// them both ways, so a button shown pressed also acts.
+uint16_t foldUmlaut(uint16_t c) {
+  switch (c) {
+    case 0x8E: return 0x84;  // Ä ä
+    case 0x99: return 0x94;  // Ö ö
+    case 0x9A: return 0x81;  // Ü ü
+    default: return c;
+  }
+}
+
+}  // namespace
+
 int entryForCode(const MenuTable& table, uint8_t code) {
-  uint16_t v = code;
+  uint16_t v = foldUmlaut(code);
   if (v >= 97 && v <= 127) v -= 32;
   for (uint16_t p = 0; p < table.count; ++p) {
-    const uint16_t hotkey = uint8_t(table.entries[p].hotkey[0]);
+    const uint16_t hotkey = foldUmlaut(uint8_t(table.entries[p].hotkey[0]));
     if (hotkey == v || (v >= 64 && hotkey == v + 32)) return p;
   }
   return -1;
@@ -271,7 +286,7 @@ int runShell() {
         showLastDosScreen(100, 100, 540, 380, 7);
         break;
       case toolkit::command::kSetup:
-        runSetupEditor(nullptr, 0);
+        runSetupEditor(nullptr, kMainMenuIndex);
         closeHandoffFile();
         buildMainMenu();
         break;

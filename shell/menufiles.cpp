@@ -114,7 +114,9 @@ MenuTable loadMenuForEditing(const char* fileName, uint16_t limit, uint16_t& loa
   // file still gives one entry to fill in.
   const uint16_t kept = tableLimit(limit) > 0 ? tableLimit(limit) - 1 : 0;
   table.count = std::max<uint16_t>(1, std::min(complete, kept));
-  for (uint16_t p = table.count; p < table.entries.size(); ++p) table.entries[p] = MenuEntry{};
+  // A record read only in part (the bytes of a short first record) leaves
+  // nothing behind: an entry the file does not hold whole starts empty.
+  for (uint16_t p = std::min(complete, table.count); p < table.entries.size(); ++p) table.entries[p] = MenuEntry{};
   for (uint16_t p = 0; p < table.count; ++p) {
     MenuEntry& entry = table.entries[p];
     entry.submenuFile = entry.isSubmenu() ? p : kNoSubmenu;

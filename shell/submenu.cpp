@@ -1,11 +1,14 @@
 #include "shell/submenu.h"
 
 #include <string>
+#include <vector>
 
 #include "device/draw.h"
 #include "device/fileslots.h"
 #include "device/keyboard.h"
 #include "device/machine.h"
+#include "device/mouse.h"
+#include "device/screenmem.h"
 #include "device/text.h"
 #include "shell/dialogs.h"
 #include "shell/handoff.h"
@@ -27,9 +30,17 @@ constexpr uint16_t kErrorShownMilliseconds = 50;
 
 constexpr char kNestedSubmenuText[] = "Fehler! -> keine weiteren Untermen\x81s m\x94glich !";
 
+// The second line of the error window is wider than the window: what lies
+// under its whole row is kept apart from the window's background.
+constexpr uint16_t kTextRowLeft = 192, kTextRowTop = 273, kTextRowRight = 447, kTextRowBottom = 286;
+
 // Submenus cannot be nested: an entry of kind Submenu in a submenu file
 // only flashes this window.
 void flashNestingError() {
+  std::vector<uint8_t> under(device::rectangleBytes(kTextRowLeft, kTextRowTop, kTextRowRight, kTextRowBottom));
+  device::hidePointer();
+  device::copyRectangleOut(kTextRowLeft, kTextRowTop, kTextRowRight, kTextRowBottom, under.data());
+  device::showPointer();
   toolkit::openDialog(200, 200, 440, 400, 14, 0);
   device::setTextColour(6);
   device::setFont(1, 0);
@@ -38,6 +49,9 @@ void flashNestingError() {
   device::drawText(320, 280, "Kein weiteres Untermen\x81 m\x94glich!");
   device::delayMilliseconds(kErrorShownMilliseconds);
   toolkit::closeDialog();
+  device::hidePointer();
+  device::copyRectangleIn(kTextRowLeft, kTextRowTop, kTextRowRight, kTextRowBottom, under.data());
+  device::showPointer();
 }
 
 void drawSubmenu(const std::string& name, const MenuTable& menu) {

@@ -145,9 +145,14 @@ void openWindow(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t sch
     if (y1 < clip.top) y1 = clip.top;
   }
 
+  // A window that the clipping has turned inside out (one opened beside the
+  // open dialog) draws nothing, as the primitives do; the stack and the zone
+  // levels change all the same.
+  const bool drawn = x1 <= x2 && y1 <= y2;
+
   // A full-screen window empties the stack here, through the fill.
   device::hidePointer();
-  device::fillBoxRaw(x1, y1, x2, y2, colours.body);
+  if (drawn) device::fillBoxRaw(x1, y1, x2, y2, colours.body);
   dropCoveredWindows(x1, y1, x2, y2);
   device::showPointer();
 
@@ -158,15 +163,15 @@ void openWindow(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t sch
     // own, so that levels and windows stay paired.
     const bool full = stackFull();
     if (!full) openZoneLevel();
-    drawInnerFrame(x1, y1, x2, y2, colours.light, shade, true);
+    if (drawn) drawInnerFrame(x1, y1, x2, y2, colours.light, shade, true);
     if (!full) pushWindow(x1, y1, uint16_t(x2 - 4), uint16_t(y2 - 4));
-  } else {
+  } else if (drawn) {
     drawInnerFrame(x1, y1, x2, y2, colours.light, shade, false);
   }
   device::showPointer();
 
   device::hidePointer();
-  drawOuterFrame(x1, y1, x2, y2, shade);
+  if (drawn) drawOuterFrame(x1, y1, x2, y2, shade);
   device::showPointer();
 }
 

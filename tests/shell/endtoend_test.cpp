@@ -10,6 +10,7 @@
 #include "host/subprocess.h"
 #include "host/testfiles.h"
 #include "menurecords.h"
+#include "screencheck.h"
 
 namespace tarvo::shell {
 namespace {
@@ -182,6 +183,75 @@ TEST(EndToEnd, StartUpFailuresEndWithOneAndLeaveTheFilesChecked) {
   for (const char* name : kSystemFiles) EXPECT_FALSE(work.readOnly(name)) << name;
   EXPECT_EQ(work.file("HMTMP.BAT"), std::nullopt);
   EXPECT_FALSE(work.readOnly("HMENUE.BAT"));
+}
+
+// A user's session with the setup editor, then the next start.
+TEST(EndToEnd, MenusMadeInTheSetupEditorShowAtTheNextStart) {
+  WorkDir work;
+  const std::string tool = *work.file("UNTER3.INI");
+  // Each field: its key, the text typed, Enter.
+  auto field = [](const char* key, const std::string& text) {
+    return std::vector<std::string>{std::string("key ") + key, "type " + text, "key Enter"};
+  };
+  std::vector<std::string> script = {"key F2", "key f"};
+  auto add = [&script](const std::vector<std::string>& lines) { script.insert(script.end(), lines.begin(), lines.end()); };
+  // A sixth entry, a program, and a seventh, a submenu.
+  add(field("b", "Neu"));
+  add(field("k", "N"));
+  add(field("t", "Neuer Eintrag"));
+  add(field("i", "echo neu"));
+  add({"key Enter", "key f"});
+  add(field("b", "Sub"));
+  add(field("k", "S"));
+  add(field("t", "Mehr davon"));
+  add({"key u", "key Enter"});
+  // The new submenu is empty: choosing it opens the editor for it.
+  add({"key s"});
+  add(field("b", "Eins"));
+  add(field("k", "E"));
+  add(field("t", "erste"));
+  add(field("i", "echo eins"));
+  add({"key Enter", "key Enter"});
+  // Word goes from the top to the end: deleted, then added again.
+  add({"key F2", "key l", "key f"});
+  add(field("b", "Word"));
+  add(field("k", "W"));
+  add(field("t", "Textverarbeitung"));
+  add(field("i", "cd \\word"));
+  add({"type word", "key Enter", "key Enter", "key Enter", "key F10"});
+
+  host::test::Finished r = work.run(script);
+  ASSERT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(work.file("HMENUE.INI"), test::menuFile({
+                                         {"Excel", "x", "Tabellen", 0, "excel"},
+                                         {"Abrechnung", "A", "Buchhaltung", 0, "abr"},
+                                         {"Werkzeuge!", "k", "Kleine Helfer", 1, ""},
+                                         {"Quiz", "Q", "Spiel", 0, "quiz"},
+                                         {"Neu", "N", "Neuer Eintrag", 0, "echo neu\r\n"},
+                                         {"Sub", "S", "Mehr davon", 1, ""},
+                                         {"Word", "W", "Textverarbeitung", 0, "cd \\word\r\nword\r\n"},
+                                     }));
+  // The submenu files moved down with their entries.
+  EXPECT_EQ(work.file("UNTER2.INI"), tool);
+  EXPECT_EQ(work.file("UNTER5.INI"), test::menuFile({{"Eins", "E", "erste", 0, "echo eins\r\n"}}));
+  for (const char* gone : {"UNTER3.INI", "UNTER6.INI"}) EXPECT_EQ(work.file(gone), std::nullopt) << gone;
+
+  // The next start shows the new menu and runs the new submenu's entry.
+  const std::string shot = (work.dir().root() / "menu.png").string();
+  r = work.run({"colours " + shot, "key s", "key e"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(work.file("HMTMP.BAT"), "echo eins\r\n\r\n");
+  const host::test::Png png = host::test::readPng(shot);
+  ASSERT_TRUE(png.ok && png.channels() == 1);
+  const test::Screen screen(png.pixels.begin(), png.pixels.end());
+  // Entry rows 40 pixels apart from y = 120; labels centred on x = 150
+  // (the underlined hotkey's cell left out), extra texts from x = 220.
+  test::expectText(screen, 1, "eu", 146, 288, 0);
+  test::expectText(screen, 1, "Neuer Eintrag", 220, 288, 0);
+  test::expectText(screen, 1, "ub >>", 134, 328, 0);
+  test::expectText(screen, 1, "Mehr davon", 220, 328, 0);
+  test::expectText(screen, 1, "ord", 142, 368, 0);
+  test::expectText(screen, 1, "Tabellen", 220, 128, 0);
 }
 
 }  // namespace
