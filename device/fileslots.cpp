@@ -53,7 +53,9 @@ uint16_t rawCreate(std::string_view name, uint16_t slot) {
   if (slot >= kSlotCount) return fileresult::kRefused;
   uint16_t handle = 0;
   uint16_t result = dos().createFile(name, 0, handle);
-  if (result == 0) handleOf(slot) = handle;
+  // A slot that failed to open holds no handle: DOS may give its old number
+  // to the next file opened, which a later transfer would then reach.
+  handleOf(slot) = result == 0 ? handle : 0;
   return result;
 }
 
@@ -62,13 +64,14 @@ uint16_t rawOpen(std::string_view name, uint16_t slot) {
   uint16_t handle = 0;
   uint16_t result = dos().setAttributes(name, 0) == 0 ? dos().openFile(name, kReadWrite, handle)
                                                        : dos().createFile(name, 0, handle);
-  if (result == 0) handleOf(slot) = handle;
+  handleOf(slot) = result == 0 ? handle : 0;
   return result;
 }
 
 uint16_t rawClose(uint16_t slot) {
   uint16_t handle = 0;
   if (!fileHandle(slot, handle)) return refusal(slot);
+  handleOf(slot) = 0;
   return dos().closeFile(handle);
 }
 
