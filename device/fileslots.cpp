@@ -5,6 +5,7 @@
 #include "device/context.h"
 #include "device/mouse.h"
 #include "platform/dos.h"
+#include "platform/dosfiles.h"
 
 namespace tarvo::device {
 
@@ -116,7 +117,10 @@ uint16_t fileRename(std::string_view oldName, std::string_view newName) {
 }
 
 uint16_t fileRemove(std::string_view name) {
-  if (uint16_t result = dos().setAttributes(name, 0)) return result;
+  // A link's target may refuse the change while the link itself can still
+  // go; whatever else could not be cleared, DOS refuses to delete in turn.
+  const uint16_t cleared = dos().setAttributes(name, 0);
+  if (cleared != 0 && cleared != platform::DosFiles::kAccessDenied) return cleared;
   return dos().deleteFile(name);
 }
 

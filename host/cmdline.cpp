@@ -188,6 +188,8 @@ Script lines (UTF-8; # starts a comment; times in milliseconds):
   colours FILE      write the colour indices 0..15 as an 8-bit grey PNG
 Each line happens 10 ms after the previous one has finished: a key goes down
 and comes up 1 ms later, typed characters follow each other 10 ms apart.
+A script runs for at most 30 minutes of virtual time (a wait of at most
+1800000 ms) and writes at most 200 pictures; a longer one is refused.
 
 Exit status:
   0  the shell left commands to run in HMTMP.BAT

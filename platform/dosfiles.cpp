@@ -154,6 +154,18 @@ std::string DosFiles::hostPath(const std::string& hostName) const {
   return directory_ + "/" + hostName;
 }
 
+bool DosFiles::staysInside(const std::string& path) const {
+  struct stat link;
+  if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
+  char* target = realpath(path.c_str(), nullptr);
+  char* base = realpath(directory_.c_str(), nullptr);
+  const bool inside = target && base && std::strncmp(target, base, std::strlen(base)) == 0 &&
+                      target[std::strlen(base)] == '/';
+  std::free(target);
+  std::free(base);
+  return inside;
+}
+
 DosFiles::Found DosFiles::find(const std::string& dosName) const {
   Found found;
   DIR* dir = opendir(directory_.c_str());
@@ -225,7 +237,7 @@ uint16_t DosFiles::createFile(std::string_view name, uint16_t attributes, uint16
     path = hostPath(found.hostName);
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return dosError(errno);
-    if (!S_ISREG(st.st_mode) || isReadOnly(st)) return kAccessDenied;
+    if (!S_ISREG(st.st_mode) || isReadOnly(st) || !staysInside(path)) return kAccessDenied;
     fd = ::open(path.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC | O_NOCTTY);
   } else {
     path = hostPath(cp437ToUtf8(*dosName));
@@ -253,7 +265,7 @@ uint16_t DosFiles::openFile(std::string_view name, uint8_t accessMode, uint16_t&
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return dosError(errno);
   if (!S_ISREG(st.st_mode)) return kAccessDenied;
-  if (access != 0 && isReadOnly(st)) return kAccessDenied;
+  if (access != 0 && (isReadOnly(st) || !staysInside(path))) return kAccessDenied;
   static constexpr int kFlags[3] = {O_RDONLY, O_WRONLY, O_RDWR};
   int fd = ::open(path.c_str(), kFlags[access] | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return dosError(errno);
@@ -376,7 +388,10 @@ uint16_t DosFiles::getAttributes(std::string_view name, uint16_t& attributes) {
 uint16_t DosFiles::setAttributes(std::string_view name, uint16_t attributes) {
   std::string path;
   struct stat st;
-  if (uint16_t error = existingFile(name, path, st)) return error;
+  const uint16_t error = existingFile(name, path, st);
+  // A link that leads nowhere or out of the directory is refused, not "not found".
+  if (!path.empty() && !staysInside(path)) return kAccessDenied;
+  if (error) return error;
   // Archive is accepted and not kept; the bits a file cannot take are refused.
   if (attributes & ~(kReadOnly | kHidden | kSystem | kArchive)) return kAccessDenied;
   if (!S_ISREG(st.st_mode)) return kAccessDenied;
@@ -386,7 +401,12 @@ uint16_t DosFiles::setAttributes(std::string_view name, uint16_t attributes) {
 uint16_t DosFiles::deleteFile(std::string_view name) {
   std::string path;
   struct stat st;
-  if (uint16_t error = existingFile(name, path, st)) return error;
+  const uint16_t error = existingFile(name, path, st);
+  // A link is a name in this directory: deleting it leaves its target alone.
+  struct stat link;
+  if (!path.empty() && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+    return ::unlink(path.c_str()) == 0 ? 0 : dosError(errno);
+  if (error) return error;
   if (!S_ISREG(st.st_mode) || isReadOnly(st)) return kAccessDenied;
   return ::unlink(path.c_str()) == 0 ? 0 : dosError(errno);
 }

@@ -88,6 +88,10 @@ class DosFiles {
   std::string hostPath(const std::string& hostName) const;
   // An existing file (not a device) by its DOS name: its host path and status.
   uint16_t existingFile(std::string_view name, std::string& path, struct stat& st) const;
+  // False for a link whose target lies outside the working directory (or
+  // cannot be found): writes, truncation and attribute changes must not
+  // follow it there.
+  bool staysInside(const std::string& path) const;
   int freeHandle() const;
   Entry* file(uint16_t handle);
   uint16_t attach(int fd, uint8_t access, uint16_t& handle);
