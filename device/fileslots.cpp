@@ -63,8 +63,12 @@ uint16_t rawCreate(std::string_view name, uint16_t slot) {
 uint16_t rawOpen(std::string_view name, uint16_t slot) {
   if (slot >= kSlotCount) return fileresult::kRefused;
   uint16_t handle = 0;
-  uint16_t result = dos().setAttributes(name, 0) == 0 ? dos().openFile(name, kReadWrite, handle)
-                                                       : dos().createFile(name, 0, handle);
+  // Only a missing file is created; an existing one whose attributes could
+  // not be cleared must not be created anew, which would empty it.
+  const uint16_t cleared = dos().setAttributes(name, 0);
+  uint16_t result = cleared;
+  if (cleared == 0) result = dos().openFile(name, kReadWrite, handle);
+  if (cleared == platform::DosFiles::kFileNotFound) result = dos().createFile(name, 0, handle);
   handleOf(slot) = result == 0 ? handle : 0;
   return result;
 }

@@ -134,6 +134,14 @@ TEST_F(FileSlotsTest, CreateTruncatesAndAFailedOneClearsTheSlot) {
   EXPECT_EQ(readHost("A.TXT"), "");
 }
 
+TEST_F(FileSlotsTest, AFileWhoseAttributesCannotBeClearedIsRefusedNotEmptied) {
+  writeHost("ANWENDER.PAL", "levels", true);
+  pc().dos().files().injectFault({1, platform::DiskFaultKind::IoError});
+  EXPECT_EQ(fileOpen("ANWENDER.PAL", 2), platform::DosFiles::kAccessDenied);
+  EXPECT_EQ(fileRead(2, 0, 1, nullptr), platform::DosFiles::kInvalidHandle);
+  EXPECT_EQ(readHost("ANWENDER.PAL"), "levels");
+}
+
 // The settings file replaced by a folder while the shell runs: the slot's
 // next open fails, and the handle number it had closed goes to HMTMP.BAT.
 TEST_F(FileSlotsTest, AClosedOrFailedSlotNeverReachesTheFileThatGotItsHandle) {
