@@ -24,7 +24,8 @@ for fuzzer in build-fuzz/tests/fuzz/fuzz_*; do
     result="FOUND SOMETHING (see $log)"
     status=1
   fi
-  runs=$(grep -Eo 'stat::number_of_executed_units: [0-9]+|#[0-9]+.*DONE' "$log" | tail -1 | grep -Eo '[0-9]+' | head -1)
+  # The last progress line of the fork mode ("#N: cov: ...") counts the executions.
+  runs=$(grep -Eo '^#[0-9]+' "$log" | tail -1 | tr -d '#')
   echo "$name: ${runs:-?} executions, $result"
 done
 exit $status

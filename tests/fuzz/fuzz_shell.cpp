@@ -31,13 +31,23 @@ namespace {
 const char* const kNames[] = {"TARVO.INI", "HMENUE.INI", "UNTER0.INI", "UNTER1.INI", "UNTER2.INI",
                               "UNTER3.INI", "UNTER4.INI", "UNTER5.INI", "UNTER6.INI"};
 
-const fs::path& workDir() {
-  static const fs::path dir = [] {
+// One working directory per process, removed when the process ends.
+struct WorkDir {
+  WorkDir() {
     char pattern[] = "/tmp/tarvo-fuzz-shell-XXXXXX";
     if (!mkdtemp(pattern)) std::abort();
-    return fs::path(pattern);
-  }();
-  return dir;
+    path = pattern;
+  }
+  ~WorkDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  fs::path path;
+};
+
+const fs::path& workDir() {
+  static const WorkDir dir;
+  return dir.path;
 }
 
 void clearDir() {
