@@ -181,6 +181,9 @@ Machine settings (default in brackets):
   netware        none | FILE with server, version, connections, revision,
                  connection, user, serial, application lines [none]
   time           start of the virtual clock, ISO 8601 [2026-01-05T09:05:00]
+  dos.fault      N:full | N:io | N:denied: the Nth operation that changes a
+                 file fails as a full disk, an I/O error or a refusal, for
+                 testing what is kept [none]
   textscreen     FILE: the text screen found at start, 80 x 25 CP437 bytes
                  or UTF-8 lines [blank]
 
@@ -199,6 +202,8 @@ Script lines (UTF-8; # starts a comment; times in milliseconds):
   colours FILE      write the colour indices 0..15 as an 8-bit grey PNG
 Each line happens 10 ms after the previous one has finished: a key goes down
 and comes up 1 ms later, typed characters follow each other 10 ms apart.
+A script runs for at most 30 minutes of virtual time (a wait of at most
+1800000 ms) and writes at most 200 pictures; a longer one is refused.
 
 Menu text (--export-menus, --import-menus; UTF-8; # starts a comment line):
   [HMENUE.INI]      the main menu, at most 7 entries; then [UNTERp.INI] for the

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 int main(int argc, char** argv) {
+  // A file-size limit must fail a write (EFBIG), which the DOS layer reports
+  // as a short write, instead of killing the process halfway through it.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
   return tarvo::host::run(args, tarvo::shell::shellMain, std::cout, std::cerr,
                           {tarvo::shell::runMenuExport, tarvo::shell::runMenuImport});

@@ -27,6 +27,14 @@ struct NetWareConfig {
   uint8_t application[2] = {0, 0};
 };
 
+// A failing disk: the `at`th operation that changes a file (create, write,
+// truncate, rename, delete, attribute change) fails; 0 never.
+enum class DiskFaultKind : uint8_t { DiskFull, IoError, AccessDenied };
+struct DiskFault {
+  uint32_t at = 0;
+  DiskFaultKind kind = DiskFaultKind::DiskFull;
+};
+
 struct MachineConfig {
   AdapterKind vga = AdapterKind::Vga;
   uint16_t vesaVersion = 102;            // major * 100 + minor, as "vesa.version"
@@ -44,6 +52,7 @@ struct MachineConfig {
   bool mouseAnswers24h = true;           // a driver that does not know function 24h
   uint32_t dosMemoryKb = 400;            // free conventional memory for DOS blocks
   bool timedWaitRefused = false;         // the BIOS refuses int 15h AH=83h
+  DiskFault diskFault;
   std::optional<NetWareConfig> netware;  // absent: no NetWare shell
   LocalDateTime time{2026, 1, 5, 1, 9, 5, 0, 0};
   std::vector<uint8_t> textScreen;       // 2000 CP437 bytes, or empty (blank)

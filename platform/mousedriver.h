@@ -42,6 +42,7 @@ class MouseDriver {
   // Puts the pointer on (x, y), kept inside the range, without any motion.
   void hostPlacePointer(uint16_t x, uint16_t y);
   PointerImage pointerImage() const;        // for scan-out
+  int hideCounter() const { return hideCounter_; }  // 0: shown
 
  private:
   bool present() const;

@@ -159,8 +159,8 @@ void chooseEntry(uint8_t code) {
   if (p < 0) return;
   const MenuEntry& entry = sh().mainMenu.entries[size_t(p)];
   if (!entry.isSubmenu()) {
-    writeHandoff(programHandoffText(entry));
-    leaveShell(0, FadeKind::Plain);
+    if (handOver(programHandoffText(entry))) leaveShell(0, FadeKind::Plain);
+    return;
   }
   if (runSubmenu(entry.buttonText.data(), uint16_t(p)) == SubmenuResult::HandedOver) leaveShell(0, FadeKind::Plain);
   // Clearing the submenu's area also drops its window level and the main
@@ -280,8 +280,8 @@ int runShell() {
         showHelp();
         break;
       case toolkit::command::kDosShell:
-        writeHandoff(shellHandoffText());
-        leaveShell(0, FadeKind::Plain);  // never returns
+        if (handOver(shellHandoffText())) leaveShell(0, FadeKind::Plain);
+        break;
       case toolkit::command::kLastDosScreen:
         showLastDosScreen(100, 100, 540, 380, 7);
         break;

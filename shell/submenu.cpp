@@ -94,7 +94,7 @@ SubmenuResult runSubmenu(const char* name, uint16_t position) {
         break;
       case kDosShell:
         // Slot 3 stays open: the main loop's way out closes it.
-        writeHandoff(shellHandoffText());
+        if (!handOver(shellHandoffText())) break;
         return SubmenuResult::HandedOver;
       default: {
         const int i = entryForCode(menu, code);
@@ -104,7 +104,7 @@ SubmenuResult runSubmenu(const char* name, uint16_t position) {
           flashNestingError();
           break;
         }
-        writeHandoff(programHandoffText(entry));
+        if (!handOver(programHandoffText(entry))) break;
         closeHandoffFile();
         return SubmenuResult::HandedOver;
       }

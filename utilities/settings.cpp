@@ -49,6 +49,14 @@ void loadPair(uint32_t offset) {
 void savePair(uint32_t offset) {
   uint8_t bytes[4];
   currentBytes(bytes);
+  // A settings file that vanished while the shell ran was created empty on
+  // opening: two bytes alone would leave it short, and short it stops every
+  // later start. It gets all four.
+  uint8_t present[4];
+  if (device::rawRead(kWindowSlot, 0, 4, present) == device::fileresult::kShort) {
+    device::rawWrite(kWindowSlot, 0, 4, bytes);
+    return;
+  }
   device::rawWrite(kWindowSlot, offset, 2, bytes + offset);
 }
 

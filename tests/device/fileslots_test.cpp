@@ -111,20 +111,43 @@ TEST_F(FileSlotsTest, TransfersGoToTheirAbsoluteOffsets) {
   EXPECT_EQ(readHost("DATA.BIN"), "01ab456789");
 }
 
-TEST_F(FileSlotsTest, CreateTruncatesAndAFailedOneKeepsTheSlot) {
+TEST_F(FileSlotsTest, CreateTruncatesAndAFailedOneClearsTheSlot) {
   writeHost("A.TXT", "alpha");
-  writeHost("LOCKED.TXT", "locked", true);
+  fs::create_directory(dir_ / "LOCKED.TXT");  // refused even to root
   ASSERT_EQ(fileOpen("A.TXT", 4), 0);
   EXPECT_EQ(fileCreate("LOCKED.TXT", 4), platform::DosFiles::kAccessDenied);
   char five[6] = {};
-  EXPECT_EQ(fileRead(4, 0, 5, five), 0);
-  EXPECT_STREQ(five, "alpha");
-  EXPECT_EQ(fileClose(4), 0);
+  EXPECT_EQ(fileRead(4, 0, 5, five), platform::DosFiles::kInvalidHandle);
+  EXPECT_EQ(fileClose(4), platform::DosFiles::kInvalidHandle);
 
   ASSERT_EQ(rawCreate("A.TXT", 4), 0);
   EXPECT_EQ(rawClose(4), 0);
   EXPECT_EQ(readHost("A.TXT"), "");
-  EXPECT_EQ(readHost("LOCKED.TXT"), "locked");
+}
+
+TEST_F(FileSlotsTest, AFileWhoseAttributesCannotBeClearedIsRefusedNotEmptied) {
+  writeHost("ANWENDER.PAL", "levels", true);
+  pc().dos().files().injectFault({1, platform::DiskFaultKind::IoError});
+  EXPECT_EQ(fileOpen("ANWENDER.PAL", 2), platform::DosFiles::kAccessDenied);
+  EXPECT_EQ(fileRead(2, 0, 1, nullptr), platform::DosFiles::kInvalidHandle);
+  EXPECT_EQ(readHost("ANWENDER.PAL"), "levels");
+}
+
+// The settings file replaced by a folder while the shell runs: the slot's
+// next open fails, and the handle number it had closed goes to HMTMP.BAT.
+TEST_F(FileSlotsTest, AClosedOrFailedSlotNeverReachesTheFileThatGotItsHandle) {
+  writeHost("TARVO.INI", "ABCD");
+  ASSERT_EQ(fileOpen("TARVO.INI", 2), 0);
+  EXPECT_EQ(fileClose(2), 0);
+  EXPECT_EQ(fileWrite(2, 0, 2, "\x05\x02"), platform::DosFiles::kInvalidHandle);
+  fs::remove(dir_ / "TARVO.INI");
+  fs::create_directory(dir_ / "TARVO.INI");
+  EXPECT_EQ(fileOpen("TARVO.INI", 2), platform::DosFiles::kAccessDenied);
+  ASSERT_EQ(fileCreate("HMTMP.BAT", 3), 0);
+  EXPECT_EQ(fileWrite(2, 0, 2, "\x05\x02"), platform::DosFiles::kInvalidHandle);
+  EXPECT_EQ(fileClose(2), platform::DosFiles::kInvalidHandle);
+  EXPECT_EQ(fileClose(3), 0);
+  EXPECT_EQ(readHost("HMTMP.BAT"), "");
 }
 
 TEST_F(FileSlotsTest, GuardedOperationsRefuseSlotsAndEmptyTransfers) {

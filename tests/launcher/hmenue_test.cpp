@@ -39,7 +39,7 @@ class OuterLoop : public ::testing::Test {
               "  prev=$a line=\"$line|$a\"\n"
               "done\n"
               "echo \"$line\" >>\"$stub/log\"\n"
-              "[ -f \"$stub/handoff.$k\" ] && cp \"$stub/handoff.$k\" \"$dir/HMTMP.BAT\"\n"
+              "[ -f \"$stub/handoff.$k\" ] && cp -- \"$stub/handoff.$k\" \"$dir/HMTMP.BAT\"\n"
               "exit \"$(cat \"$stub/code.$k\")\"\n",
               true);
     writeFile(stub_ / "shell", "#!/bin/sh\necho \"shell|$(pwd)\" >>'" + log().string() + "'\n", true);
@@ -154,6 +154,35 @@ TEST_F(OuterLoop, InterruptEndsTheCommandsNotTheLoop) {
   Finished f = run({{0, "kill -INT 0\r\necho after >>@LOG@\r\n"}, {1}});
   EXPECT_EQ(f.status, 0) << f.err;
   EXPECT_EQ(logLines(), (std::vector<std::string>{"tarvo", "tarvo"}));
+}
+
+// Folder names that the shell's own syntax could misread: one that looks
+// like an option, one that ends in a newline (beside a folder whose name
+// lacks it, and whose HMTMP.BAT must survive).
+TEST_F(OuterLoop, WorksInFoldersWithOddNames) {
+  const fs::path sibling = tmp_.root() / "odd";
+  fs::create_directories(sibling);
+  writeFile(sibling / "HMTMP.BAT", "keep");
+  for (const std::string name : {"-d", "odd\n"}) {
+    SCOPED_TRACE(name);
+    const fs::path dir = tmp_.root() / name;
+    fs::create_directories(dir);
+    writeFile(dir / "HMTMP.BAT", "echo stale >>@LOG@\r\n");
+    Finished f = run({{0, "echo ran >>@LOG@\r\ntouch here\r\n"}, {1}}, {"--dir", name}, tmp_.root());
+    EXPECT_EQ(f.status, 0) << f.err;
+    const std::string start = "tarvo|--dir|" + name + "\n";
+    EXPECT_EQ(readFile(log()), start + "ran\n" + start);
+    EXPECT_TRUE(fs::exists(dir / "here"));
+  }
+  EXPECT_EQ(readFile(sibling / "HMTMP.BAT"), "keep");
+}
+
+TEST_F(OuterLoop, StopsWhenAnOldHandoffCannotBeRemoved) {
+  fs::create_directories(work_ / "HMTMP.BAT" / "inside");
+  Finished f = run({{0, "echo ran >>@LOG@\r\n"}, {1}});
+  EXPECT_EQ(f.status, 1);
+  EXPECT_TRUE(logLines().empty());
+  EXPECT_NE(f.err.find("cannot remove"), std::string::npos) << f.err;
 }
 
 }  // namespace

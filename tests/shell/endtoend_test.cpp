@@ -57,11 +57,14 @@ class WorkDir {
 
   // Runs the shell with the script lines, a pause of 500 ms before each so
   // that no key reaches the shell while it is busy drawing.
-  host::test::Finished run(const std::vector<std::string>& lines, const std::vector<std::string>& options = {}) {
+  // `launcher` comes before the binary (a command that starts it).
+  host::test::Finished run(const std::vector<std::string>& lines, const std::vector<std::string>& options = {},
+                           const std::vector<std::string>& launcher = {}) {
     std::string script = "wait 2000\n";
     for (const std::string& line : lines) script += line + "\nwait 500\n";
-    std::vector<std::string> args = {TARVO_BINARY, "--headless", "--script", scripts_.write("script.txt", script),
-                                     "--dir", dir_.root().string()};
+    std::vector<std::string> args = launcher;
+    args.insert(args.end(), {TARVO_BINARY, "--headless", "--script", scripts_.write("script.txt", script), "--dir",
+                             dir_.root().string()});
     args.insert(args.end(), options.begin(), options.end());
     return host::test::runProgram(args);
   }
@@ -151,6 +154,46 @@ TEST(EndToEnd, WithNetWareLeavingAsksFirst) {
           {{"key F10", "key o"}, 3, ""},
       },
       true);
+}
+
+// Exit 0 only with the whole hand-off written: a HMTMP.BAT that cannot be
+// written keeps the user in the menu, which then leaves with F10.
+TEST(EndToEnd, AHandOffThatCannotBeWrittenKeepsTheUserInTheMenu) {
+  const std::vector<std::string> chooseThenLeave = {"key w", "wait 3000", "key F10"};
+  {
+    SCOPED_TRACE("a folder named HMTMP.BAT");
+    WorkDir work;
+    fs::create_directories(work.dir().root() / "HMTMP.BAT" / "inside");
+    EXPECT_EQ(work.run(chooseThenLeave).status, 1);
+    EXPECT_TRUE(fs::is_directory(work.dir().root() / "HMTMP.BAT" / "inside"));
+  }
+  {
+    SCOPED_TRACE("a file-size limit below the commands");
+    WorkDir work;
+    const host::test::Finished r = work.run(chooseThenLeave, {}, {"prlimit", "--fsize=10"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(work.file("HMTMP.BAT"), "");
+  }
+  {
+    SCOPED_TRACE("a read-only HMTMP.BAT left behind, a link that leads out");
+    for (const bool link : {false, true}) {
+      WorkDir work;
+      const fs::path target = work.dir().root().parent_path() / (work.dir().root().filename().string() + ".out");
+      std::ofstream(target) << "stale";
+      if (link) {
+        fs::create_symlink(target, work.dir().root() / "HMTMP.BAT");
+      } else {
+        fs::copy_file(target, work.dir().root() / "HMTMP.BAT");
+        fs::permissions(work.dir().root() / "HMTMP.BAT", fs::perms::all, fs::perm_options::remove);
+      }
+      EXPECT_EQ(work.run({"key w"}).status, 0);
+      EXPECT_EQ(work.file("HMTMP.BAT"), kWord);
+      EXPECT_FALSE(fs::is_symlink(work.dir().root() / "HMTMP.BAT"));
+      std::ifstream in(target);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "stale");
+      fs::remove(target);
+    }
+  }
 }
 
 TEST(EndToEnd, StartUpFailuresEndWithOneAndLeaveTheFilesChecked) {

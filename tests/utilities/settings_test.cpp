@@ -132,5 +132,21 @@ TEST_F(SettingsTest, AVanishedFileLeavesTheSettingsInUse) {
   EXPECT_TRUE(iniReadOnly());
 }
 
+// Saved after it vanished, the file gets all four bytes, so that the next
+// start does not stop on a short settings file.
+TEST_F(SettingsTest, SavingAfterTheFileVanishedWritesItWhole) {
+  for (const bool saverPair : {true, false}) {
+    SCOPED_TRACE(saverPair ? "saver pair" : "mouse pair");
+    fs::remove(dir_ / "TARVO.INI");
+    settings() = SettingsRecord{4, 3, 20, 30};
+    saverPair ? loadSaverSettings() : loadMouseSettings();
+    settings().saverType = 5;
+    settings().mouseRatioV = 31;
+    saverPair ? saveSaverSettings() : saveMouseSettings();
+    closeSettingsSlot();
+    EXPECT_EQ(ini(), "\x04\x05\x14\x1F");
+  }
+}
+
 }  // namespace
 }  // namespace tarvo::utilities
