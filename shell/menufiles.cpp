@@ -1,6 +1,7 @@
 #include "shell/menufiles.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "device/fileslots.h"
@@ -131,22 +132,54 @@ uint16_t saveMenu(MenuTable& table, const char* fileName, bool mainMenu, uint16_
     device::fileRemove(kTemporaryMenuFile);
     return result;
   }
-  // The submenu files follow their entries to their new positions. Entries
-  // only ever move down, so the ascending order never overwrites a file that
-  // is still to be moved.
+  // The submenu files follow their entries to their new positions, and the
+  // main menu drops those whose entries went. Every file concerned is first
+  // parked under its own name with ".$$O", so that a step that fails can be
+  // undone: the menu files are then as before, or all as saved.
+  struct Move {
+    uint16_t from, to;
+  };
+  std::vector<Move> moves;
+  std::vector<uint16_t> concerned;
+  auto concern = [&concerned](uint16_t p) {
+    if (std::find(concerned.begin(), concerned.end(), p) == concerned.end()) concerned.push_back(p);
+  };
   for (uint16_t p = 0; p < count; ++p) {
     const MenuEntry& entry = table.entries[p];
-    if (entry.isSubmenu() && entry.submenuFile != p && entry.submenuFile != kNoSubmenu)
-      device::fileRename(submenuFileName(entry.submenuFile), submenuFileName(p));
-  }
-  if (mainMenu) {
-    for (uint16_t p = 0; p < tableLimit(loadedCount); ++p) {
-      if (p >= count || !table.entries[p].isSubmenu()) device::fileRemove(submenuFileName(p));
+    if (entry.isSubmenu() && entry.submenuFile != p && entry.submenuFile < kSubmenuPositions) {
+      moves.push_back({entry.submenuFile, p});
+      concern(entry.submenuFile);
+      concern(p);
     }
   }
-  const uint16_t result = device::fileRename(kTemporaryMenuFile, fileName);
-  if (result) device::fileRemove(kTemporaryMenuFile);
-  return result;
+  if (mainMenu) {
+    for (uint16_t p = 0; p < tableLimit(loadedCount); ++p)
+      if (p >= count || !table.entries[p].isSubmenu()) concern(p);
+  }
+  auto parkedName = [](uint16_t p) { return "UNTER" + std::to_string(p) + ".$$O"; };
+  std::vector<uint16_t> parked;
+  std::vector<Move> placed;
+  auto undo = [&](uint16_t result) {
+    for (auto m = placed.rbegin(); m != placed.rend(); ++m) device::fileRename(submenuFileName(m->to), parkedName(m->from));
+    for (uint16_t p : parked) device::fileRename(parkedName(p), submenuFileName(p));
+    device::fileRemove(kTemporaryMenuFile);
+    return result;
+  };
+  for (uint16_t p : concerned) {
+    const uint16_t result = device::fileRename(submenuFileName(p), parkedName(p));
+    if (result == platform::DosFiles::kFileNotFound) continue;
+    if (result) return undo(result);
+    parked.push_back(p);
+  }
+  for (const Move& m : moves) {
+    if (std::find(parked.begin(), parked.end(), m.from) == parked.end()) continue;  // nothing to move
+    if (uint16_t result = device::fileRename(parkedName(m.from), submenuFileName(m.to))) return undo(result);
+    placed.push_back(m);
+  }
+  if (uint16_t result = device::fileRename(kTemporaryMenuFile, fileName)) return undo(result);
+  // Saved: what stays parked was dropped or replaced.
+  for (uint16_t p : parked) device::fileRemove(parkedName(p));
+  return device::fileresult::kSuccess;
 }
 
 uint16_t saveMenuSet(MenuTable& mainMenu, std::array<MenuTable, 7>& submenus, uint16_t loadedCount) {

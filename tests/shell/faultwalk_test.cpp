@@ -19,27 +19,56 @@ constexpr uint64_t kSecond = 1'000'000;
 const std::string kWordHandoff = "cd \\word\r\nword\r\n";
 const std::string kSettings("\x0A\x05\x32\x32", 4);
 
-// A way through the shell that writes a file; the keys end with F10, which
+using Files = std::map<std::string, std::optional<std::string>>;  // nullopt: no such file
+
+const std::string kMenu = test::menuFile({{"Word", "W", "Text", 0, "cd \\word\r\nword"}});
+const std::string kTwoEntries =
+    test::menuFile({{"Word", "W", "Text", 0, "cd \\word\r\nword"}, {"Werkzeuge", "k", "Helfer", 1, ""}});
+const std::string kSubmenu = test::menuFile({{"Tool", "T", "Werkzeug", 0, "tool"}});
+
+// A way through the shell that writes files; the keys end with F10, which
 // leaves the shell wherever a failure left the user.
 struct WritePath {
   const char* name;
+  Files before;  // besides the palettes
   std::vector<std::pair<uint64_t, const char*>> keys;  // time, key name
-  // The files the path may replace, each with the one new content allowed.
-  std::map<std::string, std::string> newFiles;
-  // The hand-off expected with exit 0, if the path hands one over.
-  std::optional<std::string> handoff;
+  // What a save changes, all of it or nothing.
+  Files saved;
+  // The hand-off expected with exit 0.
+  std::string handoff;
 };
+
+const std::string kShellText =
+    "@echo off\r\necho ======   zur\x81" "ck zum VIRIZUDIDE mit EXIT !   ======\r\nCOMMAND.COM\r\n";
 
 const std::vector<WritePath>& writePaths() {
   static const std::vector<WritePath> paths = {
-      {"a program entry hands off", {{3 * kSecond, "w"}, {8 * kSecond, "F10"}}, {}, kWordHandoff},
-      {"the DOS shell hands off", {{3 * kSecond, "F4"}, {8 * kSecond, "F10"}}, {}, std::nullopt},
-      // Screen saver settings: "Kreise", one minute more, OK.
+      {"a program entry hands off",
+       {{"HMENUE.INI", kMenu}, {"TARVO.INI", kSettings}},
+       {{3 * kSecond, "w"}, {8 * kSecond, "F10"}},
+       {},
+       kWordHandoff},
+      {"the DOS shell hands off",
+       {{"HMENUE.INI", kMenu}, {"TARVO.INI", kSettings}},
+       {{3 * kSecond, "F4"}, {8 * kSecond, "F10"}},
+       {},
+       kShellText},
+      // Screen saver settings: "Kreise", OK.
       {"the saver settings are saved",
+       {{"HMENUE.INI", kMenu}, {"TARVO.INI", kSettings}},
        {{3 * kSecond, "F7"}, {4 * kSecond, "k"}, {5 * kSecond, "Esc"}, {6 * kSecond, "F7"},
         {7 * kSecond, "k"}, {8 * kSecond, "Enter"}, {14 * kSecond, "F10"}},
        {{"TARVO.INI", std::string("\x0A\x02\x32\x32", 4)}},
-       std::nullopt},
+       ""},
+      // The setup editor deletes the first entry, so the submenu moves from
+      // position 1 to 0, and saves.
+      {"the menu is saved",
+       {{"HMENUE.INI", kTwoEntries}, {"UNTER1.INI", kSubmenu}, {"TARVO.INI", kSettings}},
+       {{3 * kSecond, "F2"}, {5 * kSecond, "l"}, {7 * kSecond, "Enter"}, {14 * kSecond, "F10"}},
+       {{"HMENUE.INI", test::menuFile({{"Werkzeuge", "k", "Helfer", 1, ""}})},
+        {"UNTER0.INI", kSubmenu},
+        {"UNTER1.INI", std::nullopt}},
+       ""},
   };
   return paths;
 }
@@ -55,11 +84,18 @@ Outcome runPath(const WritePath& path, const platform::DiskFault& fault,
   config.diskFault = fault;
   test::ShellMachine m(config);
   m.writeSystemFiles();
-  m.writeHost("HMENUE.INI", test::menuFile({{"Word", "W", "Text", 0, "cd \\word\r\nword"}}));
+  for (const auto& [name, bytes] : path.before)
+    if (bytes) m.writeHost(name, *bytes);
   for (const auto& [at, key] : path.keys) m.pressAt(at, key);
-  // Should a failure leave a dialog waiting, F10 again and Enter end it.
-  m.pressAt(20 * kSecond, "Enter");
-  m.pressAt(21 * kSecond, "F10");
+  // Should a failure leave a window waiting (the system-file error wants
+  // Enter), Esc, Enter and F10 again end it.
+  for (uint64_t at = 20; at < 44; at += 6) {
+    m.pressAt(at * kSecond, "Esc");
+    m.pressAt((at + 2) * kSecond, "Enter");
+    m.pressAt((at + 4) * kSecond, "F10");
+  }
+  // A shell still running then is stuck: it ends with 99, which fails the walk.
+  m.at(60 * kSecond, [&m] { m.machine().requestExit(99); });
   Outcome outcome;
   outcome.exitCode = test::ShellMachine::exitCodeOf([] { runShell(); });
   outcome.changes = m.machine().dos().files().changes();
@@ -68,9 +104,6 @@ Outcome runPath(const WritePath& path, const platform::DiskFault& fault,
 }
 
 TEST(FaultWalk, EveryFileIsAsBeforeOrWhollyNewAndZeroComesWithTheWholeHandOff) {
-  const std::string menu = test::menuFile({{"Word", "W", "Text", 0, "cd \\word\r\nword"}});
-  const std::string shellText =
-      "@echo off\r\necho ======   zur\x81" "ck zum VIRIZUDIDE mit EXIT !   ======\r\nCOMMAND.COM\r\n";
   size_t walked = 0;
   for (const WritePath& path : writePaths()) {
     for (const auto kind : {platform::DiskFaultKind::DiskFull, platform::DiskFaultKind::IoError,
@@ -82,23 +115,33 @@ TEST(FaultWalk, EveryFileIsAsBeforeOrWhollyNewAndZeroComesWithTheWholeHandOff) {
           // Exit 0 only with the whole hand-off; leaving with 1 hands nothing over.
           const auto handoff = m.readHost("HMTMP.BAT");
           if (*exitCode == 0) {
-            EXPECT_EQ(handoff, path.handoff ? *path.handoff : shellText);
+            EXPECT_EQ(handoff, path.handoff);
           } else {
             EXPECT_EQ(*exitCode, 1);
             EXPECT_TRUE(!handoff || handoff->empty());
           }
-          EXPECT_EQ(m.readHost("HMENUE.INI"), menu);
           EXPECT_EQ(m.readHost("STANDARD.PAL"), test::ShellMachine::paletteBytes(1));
           EXPECT_EQ(m.readHost("ANWENDER.PAL"), test::ShellMachine::paletteBytes(2));
-          const auto settings = m.readHost("TARVO.INI");
-          const auto changed = path.newFiles.find("TARVO.INI");
-          if (changed == path.newFiles.end() || settings != changed->second) {
-            EXPECT_EQ(settings, kSettings);
+          // The files a save changes: all as before, or all as saved.
+          Files now, before;
+          for (const auto& [name, bytes] : path.saved) {
+            now[name] = m.readHost(name);
+            const auto b = path.before.find(name);
+            before[name] = b == path.before.end() ? std::nullopt : b->second;
           }
-          for (const std::string& name : m.hostFiles())
-            EXPECT_TRUE(name == "HMENUE.INI" || name == "STANDARD.PAL" || name == "ANWENDER.PAL" ||
-                        name == "TARVO.INI" || name == "HMTMP.BAT")
+          EXPECT_TRUE(now == before || now == path.saved) << "a save left its files half done";
+          for (const auto& [name, bytes] : path.before)
+            if (!path.saved.count(name)) {
+              EXPECT_EQ(m.readHost(name), bytes) << name;
+            }
+          // A clean-up that fails after a save may leave a parked old copy
+          // (".$$$", ".$$O"), never anything else.
+          for (const std::string& name : m.hostFiles()) {
+            const bool parkedCopy = name.size() > 4 && (name.ends_with(".$$$") || name.ends_with(".$$O"));
+            EXPECT_TRUE(path.before.count(name) || path.saved.count(name) || name == "STANDARD.PAL" ||
+                        name == "ANWENDER.PAL" || name == "HMTMP.BAT" || (parkedCopy && now == path.saved))
                 << "left behind: " << name;
+          }
         });
         if (outcome.changes < n) break;  // the walk has passed the last change
         ++walked;
