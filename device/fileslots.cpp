@@ -62,7 +62,9 @@ uint16_t rawOpen(std::string_view name, uint16_t slot) {
   uint16_t handle = 0;
   uint16_t result = dos().setAttributes(name, 0) == 0 ? dos().openFile(name, kReadWrite, handle)
                                                        : dos().createFile(name, 0, handle);
-  if (result == 0) handleOf(slot) = handle;
+  // A slot whose open failed holds no handle: an old one may meanwhile
+  // belong to another file.
+  handleOf(slot) = result == 0 ? handle : 0;
   return result;
 }
 
