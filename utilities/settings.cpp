@@ -2,6 +2,9 @@
 
 #include "device/fileslots.h"
 #include "device/mouse.h"
+#include "toolkit/input.h"
+#include "toolkit/widgets.h"
+#include "toolkit/windows.h"
 #include "utilities/context.h"
 
 namespace tarvo::utilities {
@@ -46,10 +49,10 @@ void loadPair(uint32_t offset) {
   }
 }
 
-void savePair(uint32_t offset) {
+bool savePair(uint32_t offset) {
   uint8_t bytes[4];
   currentBytes(bytes);
-  device::rawWrite(kWindowSlot, offset, 2, bytes + offset);
+  return device::rawWrite(kWindowSlot, offset, 2, bytes + offset) == device::fileresult::kSuccess;
 }
 
 }  // namespace
@@ -72,13 +75,22 @@ void loadSettings() {
 }
 
 void loadSaverSettings() { loadPair(kSaverPair); }
-void saveSaverSettings() { savePair(kSaverPair); }
+bool saveSaverSettings() { return savePair(kSaverPair); }
 void loadMouseSettings() { loadPair(kMousePair); }
-void saveMouseSettings() { savePair(kMousePair); }
+bool saveMouseSettings() { return savePair(kMousePair); }
 
 void closeSettingsSlot() {
   device::rawClose(kWindowSlot);
   device::rawSetAttributes(kSettingsFile, kReadOnly);
+}
+
+void leaveSettingsWindow(uint16_t drawStateSlot, bool saved) {
+  // The message is a dialog of its own, so the window's comes down first.
+  if (!saved) {
+    toolkit::closeDialog();
+    toolkit::showSaveFailure();
+  }
+  toolkit::leaveUtilityWindow(drawStateSlot);
 }
 
 }  // namespace tarvo::utilities
