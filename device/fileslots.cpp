@@ -62,15 +62,17 @@ uint16_t rawOpen(std::string_view name, uint16_t slot) {
   uint16_t handle = 0;
   uint16_t result = dos().setAttributes(name, 0) == 0 ? dos().openFile(name, kReadWrite, handle)
                                                        : dos().createFile(name, 0, handle);
-  // A slot whose open failed holds no handle: an old one may meanwhile
-  // belong to another file.
-  handleOf(slot) = result == 0 ? handle : 0;
+  if (result == 0) handleOf(slot) = handle;
   return result;
 }
 
+// A closed slot holds no handle: DOS gives the number to the next file it
+// opens, which a later transfer on this slot (after an open that failed)
+// would otherwise reach.
 uint16_t rawClose(uint16_t slot) {
   uint16_t handle = 0;
   if (!fileHandle(slot, handle)) return refusal(slot);
+  handleOf(slot) = 0;
   return dos().closeFile(handle);
 }
 
