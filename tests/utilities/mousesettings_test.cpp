@@ -152,6 +152,20 @@ TEST_F(MouseSettingsTest, StandardwerteSavesEightAndSixteenAndCloses) {
   }
 }
 
+// Held down for two seconds on "+": one step per press animation.
+TEST_F(MouseSettingsTest, HoldingPlusRepeatsTheStep) {
+  writeFile(kIni, "\x02\x01\x08\x10");
+  open({look([](WindowRig& t) {
+          t.machine_.mouse().hostPlacePointer(kPlusV[0], kPlusV[1]);
+          t.machine_.mouse().hostButtons(1);
+          t.later(2 * kSecond, [&t] { t.machine_.mouse().hostButtons(0); });
+        }),
+        look([](WindowRig& t) { t.later(3 * kSecond, [&t] { t.tap(kEnter); }); })});
+  EXPECT_GE(utilities_.settings.mouseRatioV, 16 + 8);
+  EXPECT_LE(utilities_.settings.mouseRatioV, 16 + 10);
+  EXPECT_EQ(uint8_t(file(kIni)[3]), utilities_.settings.mouseRatioV);
+}
+
 // The write cannot be made: the message shows once the window is down, and
 // the user's speed stays in effect for the run.
 TEST_F(MouseSettingsTest, AFailedWriteShowsTheMessageAndKeepsTheSpeed) {
