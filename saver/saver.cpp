@@ -67,6 +67,9 @@ void runSteps(uint32_t intervalMicroseconds, const Step& step) {
 // animations, the maker panel and the clock use the slots meanwhile, and a
 // window open behind the saver still needs what it saved in them.
 void runScreenSaver() {
+  // The fade back ends on the colours shown now, also those the palette
+  // editor has changed in the DAC and not yet saved.
+  device::readDacToPalette();
   device::fadeOut();
   const device::DrawState callerState = device::dev().draw;
   const auto callerSlots = toolkit::tk().drawStateSlots;

@@ -177,6 +177,23 @@ TEST_F(PaletteEditorTest, OtherKeysDoNothing) {
   EXPECT_EQ(file(kUser), before);
 }
 
+// The idle saver inside the editor: the unsaved change is still in the DAC
+// when it ends, and OK keeps it.
+TEST_F(PaletteEditorTest, TheSaverGivesBackTheUnsavedColours) {
+  realSaver_ = true;
+  utilities_.settings.idleMinutes = 1;
+  const uint8_t blue3 = level(3, kBlue);
+  int during = -1;
+  open({swatch(3), plus(kBlue), look([&](WindowRig& t) {
+          t.later(62 * kSecond, [&t] { t.tap(kTab); });
+          t.later(64 * kSecond, [&] { during = level(3, kBlue); });
+          t.later(65 * kSecond, [&t] { t.tap(kEnter); });
+        })});
+  EXPECT_EQ(saverRuns_, 1);
+  EXPECT_EQ(during, blue3 + 1);
+  EXPECT_EQ(uint8_t(file(kUser)[3 * dacIndex(3) + kBlue]), blue3 + 1);
+}
+
 TEST_F(PaletteEditorTest, StandardpaletteBecomesTheUsersPalette) {
   for (Input factory : {key('S'), key('s'), zone('S')}) {
     startAsShellDoes();
