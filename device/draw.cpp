@@ -23,6 +23,7 @@ constexpr uint8_t kSetReset = 0;
 constexpr uint8_t kGraphicsMode = 5;
 constexpr uint8_t kBitMask = 8;
 constexpr uint16_t kBytesPerLine = 80;
+constexpr uint16_t kLastColumn = 639, kLastRow = 479;
 
 void gc(uint8_t index, uint8_t value) { pc().outWord(kGcIndexPort, uint16_t(index | value << 8)); }
 
@@ -76,10 +77,15 @@ void refreshClip() {
 
 // The clamps of drawLine, drawFrame and the dialog-bound fillBox: each
 // corner is pulled in on the sides it is expected to overshoot.
+// The clip edge lies 4 pixels beyond the window, which for the full screen
+// is past the last column and row: column 640 would be column 0 of the row
+// below, so the far ends stop at the screen's edge.
 void clampToClip(uint16_t& x1, uint16_t& y1, uint16_t& x2, uint16_t& y2) {
   const Rect& c = dev().clip;
   if (x2 > c.right) x2 = c.right;
   if (y2 > c.bottom) y2 = c.bottom;
+  if (x2 > kLastColumn) x2 = kLastColumn;
+  if (y2 > kLastRow) y2 = kLastRow;
   if (x1 < c.left) x1 = c.left;
   if (y1 < c.top) y1 = c.top;
 }
@@ -221,6 +227,8 @@ void putPixel(uint16_t x, uint16_t y, uint16_t colour) {
   const Rect& c = dev().clip;
   if (x > c.right) x = c.right;
   if (y > c.bottom) y = c.bottom;
+  if (x > kLastColumn) x = kLastColumn;
+  if (y > kLastRow) y = kLastRow;
   if (x < c.left) x = c.left;
   if (y < c.top) y = c.top;
   hidePointer();
@@ -240,6 +248,9 @@ void drawLine(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colou
   }
   refreshClip();
   const bool leftToRight = x1 <= x2;
+  // Right to left the clamps do not see it: tested on the columns it spans.
+  const Rect& c = dev().clip;
+  if (!leftToRight && (x2 > c.right || x2 > kLastColumn || x1 < c.left)) return;
   clampToClip(x1, y1, x2, y2);
   if (y1 > y2 || (leftToRight && x1 > x2)) return;
 

@@ -73,6 +73,9 @@ uint16_t rawOpen(std::string_view name, uint16_t slot) {
   return result;
 }
 
+// A closed slot holds no handle: DOS gives the number to the next file it
+// opens, which a later transfer on this slot (after an open that failed)
+// would otherwise reach.
 uint16_t rawClose(uint16_t slot) {
   uint16_t handle = 0;
   if (!fileHandle(slot, handle)) return refusal(slot);

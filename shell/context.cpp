@@ -4,7 +4,10 @@
 #include "shell/mainscreen.h"
 #include "toolkit/windows.h"
 #include "utilities/context.h"
+#include "utilities/mousesettings.h"
+#include "utilities/paletteeditor.h"
 #include "utilities/saversettings.h"
+#include "utilities/systeminfo.h"
 
 namespace tarvo::shell {
 
@@ -12,7 +15,10 @@ namespace {
 // The screens above the toolkit that its input loop opens.
 class ShellUtilities final : public toolkit::UtilityServices {
  public:
+  void runMouseSettings() override { utilities::runMouseSettings(); }
   void runSaverSettings() override { utilities::runSaverSettings(); }
+  void runSystemInfo() override { utilities::runSystemInfo(sh().vesaOemName.data()); }
+  void runPaletteEditor() override { utilities::runPaletteEditor(); }
   void runScreenSaver() override { saver::runScreenSaver(); }
   uint16_t idleMinutes() override { return utilities::util().settings.idleMinutes; }
 };

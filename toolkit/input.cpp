@@ -18,16 +18,6 @@ using namespace device::key;
 
 uint32_t idleLimit() { return uint32_t(utilities().idleMinutes()) * 60; }
 
-// The idle rule shared by both loops: a movement or a saver run restarts
-// the timer.
-void checkIdle(uint32_t& idleStart) {
-  if (device::mouseMoved()) idleStart = idleSeconds();
-  if (idleSeconds() - idleStart >= idleLimit()) {
-    utilities().runScreenSaver();
-    idleStart = idleSeconds();
-  }
-}
-
 uint16_t translateFunctionKey(uint16_t code) {
   if (code == kF10) return command::kExit;
   if (code == kF1) return command::kHelp;
@@ -57,6 +47,15 @@ UtilityServices& utilities() {
 }
 
 uint32_t idleSeconds() { return uint32_t(device::pc().now() / 1'000'000); }
+
+// A movement or a saver run restarts the timer.
+void checkIdle(uint32_t& idleStart) {
+  if (device::mouseMoved()) idleStart = idleSeconds();
+  if (idleSeconds() - idleStart >= idleLimit()) {
+    utilities().runScreenSaver();
+    idleStart = idleSeconds();
+  }
+}
 
 uint16_t readCommand() {
   device::readKey();  // a keystroke typed before the call is lost

@@ -41,6 +41,9 @@ uint16_t readCommand();
 uint16_t pollDialogInput(uint32_t& idleStart);
 // Whole seconds on the idle clock.
 uint32_t idleSeconds();
+// The idle rule of every waiting loop: a mouse movement restarts the timer;
+// at the idle limit the screen saver runs and the timer restarts.
+void checkIdle(uint32_t& idleStart);
 
 // The frame of the utility windows. The next code through pollDialogInput,
 // with lastLookup cleared and the idle timer started first; Esc becomes

@@ -37,9 +37,13 @@ void saveDrawState(uint16_t slot) {
   if (slot == 1 || slot == 2) tk().drawStateSlots[slot - 1] = device::dev().draw;
 }
 
-// The glyph table stays as the last setFont fetched it.
+// The glyph table goes with the font: whatever ran since the save may have
+// fetched another.
 void restoreDrawState(uint16_t slot) {
-  if (slot == 1 || slot == 2) device::dev().draw = tk().drawStateSlots[slot - 1];
+  if (slot != 1 && slot != 2) return;
+  const device::DrawState& saved = tk().drawStateSlots[slot - 1];
+  device::dev().draw = saved;
+  device::setFont(saved.font, saved.sizeMode);
 }
 
 void drawTitle(uint16_t scheme, uint16_t textColour, const char* text) {

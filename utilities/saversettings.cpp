@@ -148,10 +148,12 @@ void runSaverSettings() {
   drawWindow();
   device::setNormalPointer();
 
+  bool saved = true;
   if (runWindow()) {
     device::setBusyPointer();
-    saveSaverSettings();
+    saved = saveSaverSettings();
     device::setNormalPointer();
+    // Kept also when the write failed: the choice holds for this run.
     kept[0] = uint8_t(settings.idleMinutes);
     kept[1] = uint8_t(settings.saverType);
   }
@@ -159,7 +161,7 @@ void runSaverSettings() {
   settings.idleMinutes = kept[0];
   settings.saverType = kept[1];
   closeSettingsSlot();
-  toolkit::leaveUtilityWindow(kDrawStateSlot);
+  leaveSettingsWindow(kDrawStateSlot, saved);
 }
 
 }  // namespace tarvo::utilities

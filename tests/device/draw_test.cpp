@@ -263,7 +263,41 @@ TEST_F(DrawPrimitivesTest, GuardedLinesAreClampedAndDropWhenWhollyOutside) {
   Pixels p = pixelsNot(0);
   EXPECT_EQ(p.size(), 51u);
   EXPECT_TRUE(p.count({200, 60}) && p.count({150, 110}));
+  // Right to left and wholly beside the window it is empty, as left to right.
+  for (const Case& c : {Case{60, 100, 20, 120, {}}, Case{450, 100, 400, 120, {}}, Case{310, 60, 306, 70, {}}}) {
+    planes().clear();
+    drawLine(c.x1, c.y1, c.x2, c.y2, 14);
+    EXPECT_EQ(pixelsNot(0), c.expected) << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2;
+  }
   EXPECT_TRUE(pointerShown());
+}
+
+// Over the full screen the clip edge lies 4 pixels beyond it; the far ends
+// stop at column 639 and row 479 instead of wrapping into the next row.
+TEST_F(DrawPrimitivesTest, FullScreenShapesStopAtTheLastColumnAndRow) {
+  struct Case {
+    const char* name;
+    std::function<void()> draw;
+    Pixels expected;
+  } cases[] = {
+      {"line", [] { drawLine(630, 10, 700, 10, 14); }, rect(630, 10, 639, 10)},
+      {"run", [] { drawLine(5, 470, 5, 500, 14); }, rect(5, 470, 5, 479)},
+      {"line beyond the edge", [] { drawLine(640, 10, 643, 10, 14); }, {}},
+      {"frame", [] { drawFrame(630, 470, 700, 500, 14); },
+       [] {
+         Pixels p = rect(630, 470, 639, 470);
+         for (const auto& q : rect(630, 479, 639, 479)) p.insert(q);
+         for (const auto& q : rect(630, 470, 630, 479)) p.insert(q);
+         for (const auto& q : rect(639, 470, 639, 479)) p.insert(q);
+         return p;
+       }()},
+      {"pixel", [] { putPixel(700, 500, 14); }, (Pixels{{639, 479}})},
+  };
+  for (const Case& c : cases) {
+    planes().clear();
+    c.draw();
+    EXPECT_EQ(pixelsNot(0), c.expected) << c.name;
+  }
 }
 
 TEST_F(DrawPrimitivesTest, FrameInColour12CapturesThePointer) {

@@ -150,6 +150,23 @@ TEST_F(FileSlotsTest, AClosedOrFailedSlotNeverReachesTheFileThatGotItsHandle) {
   EXPECT_EQ(readHost("HMTMP.BAT"), "");
 }
 
+// DOS hands a closed handle's number to the next file; a slot whose open
+// failed after a close must not reach that file.
+TEST_F(FileSlotsTest, AClosedSlotReachesNoLaterFile) {
+  writeHost("A.TXT", "alpha");
+  writeHost("B.TXT", "bravo");
+  fs::create_directory(dir_ / "DIR.PAL");
+  ASSERT_EQ(rawOpen("A.TXT", 1), 0);
+  EXPECT_EQ(rawClose(1), 0);
+  EXPECT_NE(rawOpen("DIR.PAL", 1), 0);
+  ASSERT_EQ(rawOpen("B.TXT", 2), 0);
+  EXPECT_EQ(rawWrite(1, 0, 5, "XXXXX"), fileresult::kInvalidHandle);
+  EXPECT_EQ(rawClose(1), fileresult::kInvalidHandle);
+  EXPECT_EQ(rawClose(2), 0);
+  EXPECT_EQ(readHost("A.TXT"), "alpha");
+  EXPECT_EQ(readHost("B.TXT"), "bravo");
+}
+
 TEST_F(FileSlotsTest, GuardedOperationsRefuseSlotsAndEmptyTransfers) {
   writeHost("KEEP.DAT", "keep");
   ASSERT_EQ(rawOpen("KEEP.DAT", 1), 0);  // a slot of the raw level only

@@ -168,6 +168,19 @@ TEST_F(ScreenMemTest, AFailedAllocationFreesTheBlocksAlreadyTaken) {
   EXPECT_EQ(machine_.vga().sequencer().mapMask(), 0x0F);
 }
 
+TEST_F(ScreenMemTest, AFailedRestoreFreesTheBlocksOfThePlanesNotReached) {
+  detectMachine();
+  paint(1);
+  ASSERT_EQ(saveScreenToXms(), 0);
+  // Plane 1's block vanishes behind the store's back: its move fails.
+  uint8_t error = 0;
+  ASSERT_EQ(machine_.xms().free(device_.screenMem.screen.handles[1], error), 1);
+  EXPECT_EQ(restoreScreenFromXms(), 1);
+  EXPECT_EQ(machine_.xms().handlesInUse(), 0u);
+  EXPECT_EQ(device_.screenMem.screen.handles, (std::array<uint16_t, 4>{}));
+  expectDrawingState();
+}
+
 TEST_F(ScreenMemTest, WithoutADetectedDriverNothingIsParked) {
   EXPECT_EQ(saveScreenToXms(), 1);
   EXPECT_EQ(machine_.xms().handlesInUse(), 0u);

@@ -297,5 +297,37 @@ TEST(EndToEnd, MenusMadeInTheSetupEditorShowAtTheNextStart) {
   test::expectText(screen, 1, "Tabellen", 220, 128, 0);
 }
 
+// F6, F8 and F9 open their windows on the main menu and in a submenu, which
+// go on waiting afterwards; inside the help dialog they open nothing (a
+// window opened there would take Enter, and "w" would not reach the menu).
+TEST(EndToEnd, FunctionKeysOpenTheUtilityWindowsWhereTheShellWaits) {
+  struct Run {
+    std::vector<std::string> script;
+    int iniByte2Change, userPaletteByte2Change;
+  } runs[] = {
+      {{"key F6", "click 390 200", "key Enter", "key w"}, 1, 0},
+      {{"key k", "key F6", "click 390 200", "click 390 200", "key Enter", "key Esc", "key w"}, 2, 0},
+      {{"key F9", "click 180 160", "click 343 290", "key Enter", "key w"}, 0, 1},
+      {{"key k", "key F9", "click 180 160", "click 343 290", "key Esc", "key Esc", "key w"}, 0, 0},
+      {{"key F8", "key x", "key Enter", "key w"}, 0, 0},
+      {{"key h", "key F9", "key F8", "key F6", "key Enter", "key w"}, 0, 0},
+  };
+  for (const Run& run : runs) {
+    SCOPED_TRACE(joined(run.script));
+    WorkDir work;
+    const std::string ini = *work.file("TARVO.INI"), palette = *work.file("ANWENDER.PAL");
+    const host::test::Finished r = work.run(run.script);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(work.file("HMTMP.BAT"), kWord);
+    std::string expectedIni = ini, expectedPalette = palette;
+    expectedIni[2] = char(ini[2] + run.iniByte2Change);
+    expectedPalette[2] = char(palette[2] + run.userPaletteByte2Change);
+    EXPECT_EQ(work.file("TARVO.INI"), expectedIni);
+    EXPECT_EQ(work.file("ANWENDER.PAL"), expectedPalette);
+    EXPECT_TRUE(work.readOnly("TARVO.INI"));
+    EXPECT_TRUE(work.readOnly("ANWENDER.PAL"));
+  }
+}
+
 }  // namespace
 }  // namespace tarvo::shell

@@ -2,6 +2,7 @@
 // failing disk: the Nth change of a file fails, for each N the path reaches
 // and each kind of failure. Whatever fails, every file is as it was or
 // wholly new, and the shell ends with 0 only with the whole hand-off.
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <optional>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "menurecords.h"
+#include "platform/dac.h"
+#include "platform/mousedriver.h"
 #include "shell/mainscreen.h"
 #include "shelltest.h"
 
@@ -36,6 +39,9 @@ struct WritePath {
   Files saved;
   // The hand-off expected with exit 0.
   std::string handoff;
+  // Another outcome as whole as `saved`, where a failure earlier on leaves
+  // the user something else to save.
+  Files savedInstead = {};
 };
 
 const std::string kShellText =
@@ -60,6 +66,30 @@ const std::vector<WritePath>& writePaths() {
         {7 * kSecond, "k"}, {8 * kSecond, "Enter"}, {14 * kSecond, "F10"}},
        {{"TARVO.INI", std::string("\x0A\x02\x32\x32", 4)}},
        ""},
+      // Mouse settings: one step faster across, OK.
+      {"the mouse settings are saved",
+       {{"HMENUE.INI", kMenu}, {"TARVO.INI", kSettings}},
+       {{3 * kSecond, "F6"}, {4 * kSecond, "click 390 200"}, {5 * kSecond, "Enter"}, {12 * kSecond, "F10"}},
+       {{"TARVO.INI", std::string("\x0A\x05\x33\x32", 4)}},
+       ""},
+      // Palette editor: colour 0 chosen, one step more red, OK.
+      {"the user palette is saved",
+       {{"HMENUE.INI", kMenu}, {"TARVO.INI", kSettings}},
+       {{3 * kSecond, "F9"}, {4 * kSecond, "click 180 160"}, {5 * kSecond, "click 343 290"}, {6 * kSecond, "Enter"},
+        {12 * kSecond, "F10"}},
+       {{"ANWENDER.PAL", [] {
+          std::string bytes = test::ShellMachine::paletteBytes(2);
+          bytes[2] = char(bytes[2] + 1);
+          return bytes;
+        }()}},
+       "",
+       // The user palette could not be read at start: the BIOS colours were
+       // on screen, and they are what the user changed and saved.
+       {{"ANWENDER.PAL", [] {
+          std::string bytes(reinterpret_cast<const char*>(platform::kDefaultDac), 767);
+          bytes[2] = char(bytes[2] + 1);
+          return bytes;
+        }()}}},
       // The setup editor deletes the first entry, so the submenu moves from
       // position 1 to 0, and saves.
       {"the menu is saved",
@@ -84,9 +114,21 @@ Outcome runPath(const WritePath& path, const platform::DiskFault& fault,
   config.diskFault = fault;
   test::ShellMachine m(config);
   m.writeSystemFiles();
+  m.writeHost("NORMAL.PAL", test::ShellMachine::paletteBytes(3));
   for (const auto& [name, bytes] : path.before)
     if (bytes) m.writeHost(name, *bytes);
-  for (const auto& [at, key] : path.keys) m.pressAt(at, key);
+  for (const auto& [at, key] : path.keys) {
+    unsigned x = 0, y = 0;
+    if (std::sscanf(key, "click %u %u", &x, &y) == 2) {
+      m.at(at, [&m, x, y] {
+        m.machine().mouse().hostPlacePointer(uint16_t(x), uint16_t(y));
+        m.machine().mouse().hostButtons(1);
+      });
+      m.at(at + 40'000, [&m] { m.machine().mouse().hostButtons(0); });
+    } else {
+      m.pressAt(at, key);
+    }
+  }
   // Should a failure leave a window waiting (the system-file error wants
   // Enter), Esc, Enter and F10 again end it.
   for (uint64_t at = 20; at < 44; at += 6) {
@@ -121,15 +163,28 @@ TEST(FaultWalk, EveryFileIsAsBeforeOrWhollyNewAndZeroComesWithTheWholeHandOff) {
             EXPECT_TRUE(!handoff || handoff->empty());
           }
           EXPECT_EQ(m.readHost("STANDARD.PAL"), test::ShellMachine::paletteBytes(1));
-          EXPECT_EQ(m.readHost("ANWENDER.PAL"), test::ShellMachine::paletteBytes(2));
+          EXPECT_EQ(m.readHost("NORMAL.PAL"), test::ShellMachine::paletteBytes(3));
+          if (!path.saved.count("ANWENDER.PAL")) {
+            EXPECT_EQ(m.readHost("ANWENDER.PAL"), test::ShellMachine::paletteBytes(2));
+          }
           // The files a save changes: all as before, or all as saved.
           Files now, before;
           for (const auto& [name, bytes] : path.saved) {
             now[name] = m.readHost(name);
             const auto b = path.before.find(name);
-            before[name] = b == path.before.end() ? std::nullopt : b->second;
+            before[name] = b != path.before.end()  ? b->second
+                           : name == "ANWENDER.PAL" ? std::optional<std::string>(test::ShellMachine::paletteBytes(2))
+                                                    : std::nullopt;
           }
-          EXPECT_TRUE(now == before || now == path.saved) << "a save left its files half done";
+          auto describe = [](const Files& files) {
+            std::string text;
+            for (const auto& [name, bytes] : files)
+              text += name + (bytes ? "=" + std::to_string(bytes->size()) + "B:" + bytes->substr(0, 6) : "=none") + " ";
+            return text;
+          };
+          EXPECT_TRUE(now == before || now == path.saved || (!path.savedInstead.empty() && now == path.savedInstead))
+              << "a save left its files half done: " << describe(now) << "instead of " << describe(before) << "or "
+              << describe(path.saved);
           for (const auto& [name, bytes] : path.before)
             if (!path.saved.count(name)) {
               EXPECT_EQ(m.readHost(name), bytes) << name;
@@ -139,7 +194,7 @@ TEST(FaultWalk, EveryFileIsAsBeforeOrWhollyNewAndZeroComesWithTheWholeHandOff) {
           for (const std::string& name : m.hostFiles()) {
             const bool parkedCopy = name.size() > 4 && (name.ends_with(".$$$") || name.ends_with(".$$O"));
             EXPECT_TRUE(path.before.count(name) || path.saved.count(name) || name == "STANDARD.PAL" ||
-                        name == "ANWENDER.PAL" || name == "HMTMP.BAT" || (parkedCopy && now == path.saved))
+                        name == "ANWENDER.PAL" || name == "NORMAL.PAL" || name == "HMTMP.BAT" || (parkedCopy && now == path.saved))
                 << "left behind: " << name;
           }
         });

@@ -23,6 +23,8 @@
 #include "platform/keyboard.h"
 #include "platform/mousedriver.h"
 #include "platform/types.h"
+#include "saver/saver.h"
+#include "toolkit/clock.h"
 #include "toolkit/widgets.h"
 #include "toolkit/windows.h"
 #include "toolkit/toolkittest.h"
@@ -396,6 +398,57 @@ TEST_F(SaverSettingsTest, ReturnsAtOnceWhileADialogIsOpen) {
   EXPECT_EQ(toolkit_.lastLookup.left, 0);
   EXPECT_TRUE(iniReadOnly());
   EXPECT_EQ(toolkit_.windows.dialogOpen, 1);
+}
+
+}  // namespace
+}  // namespace tarvo::utilities
+
+namespace tarvo::utilities {
+namespace {
+
+// "Probe des Schoners" with the real saver, long enough for the clock to
+// change while it runs (the saver and the clock draw in other fonts): "+"
+// afterwards draws the minutes as a window opened with them does.
+TEST_F(SaverSettingsTest, TheValueAfterARealPreviewIsDrawnInItsOwnFont) {
+  constexpr toolkit::Rect kBox{160, 206, 180, 234};
+  toolkit::showTime(560, 460, 0, 7);
+  std::vector<uint8_t> expected, shown;
+  writeIni("\x06\x05\x08\x10");
+  runWith({look([&](SaverSettingsTest& t) { expected = t.area(kBox); }), press(kEsc)});
+
+  writeIni("\x05\x05\x08\x10");
+  onSaver_ = [this] {
+    later(61 * kSecond, [this] { tap(kEnter); });
+    saver::runScreenSaver();
+  };
+  runWith({key('p'), look([&](SaverSettingsTest& t) {
+             t.later(62 * kSecond, [&t] { t.click(170, 195); });
+             t.later(63 * kSecond, [&] { shown = t.area(kBox); });
+             t.later(64 * kSecond, [&t] { t.tap(kEsc); });
+           })});
+  ASSERT_EQ(saverRuns_.size(), 1u);
+  EXPECT_EQ(shown, expected);
+}
+
+// TARVO.INI cannot be written: the message shows once the window is down;
+// the chosen values stay in effect.
+TEST_F(SaverSettingsTest, AFailedWriteShowsTheMessageAndKeepsTheChoice) {
+  writeIni("\x03\x02\x08\x10");
+  fs::remove(dir_ / "TARVO.INI");
+  fs::create_directory(dir_ / "TARVO.INI");
+  utilities_.settings = SettingsRecord{3, 2, 8, 16};  // the read delivers nothing: these stay
+  const std::vector<uint8_t> before = screen();
+  size_t ink = 0;
+  runWith({at(170, 195), key('u'), press(kEnter), look([&](SaverSettingsTest& t) {
+             const std::vector<uint8_t> text = t.area({190, 233, 370, 247});
+             ink = size_t(std::count(text.begin(), text.end(), 0));
+             EXPECT_EQ(t.toolkit_.windows.dialogOpen, 1);
+           })});
+  EXPECT_GT(ink, 150u);  // "Fehler beim Speichern!" in font 1
+  EXPECT_EQ(screen(), before);
+  EXPECT_EQ(utilities_.settings.idleMinutes, 4);
+  EXPECT_EQ(utilities_.settings.saverType, 4);
+  EXPECT_EQ(toolkit_.windows.dialogOpen, 0);
 }
 
 }  // namespace
