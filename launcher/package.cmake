@@ -1,4 +1,6 @@
-# cpack -G DEB: a Debian package of what cmake --install lays out.
+# cpack -G DEB: a Debian package of what cmake --install lays out. Both
+# take the build as it stands; neither starts a build of its own.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_PACKAGE_NAME tarvo)
 set(CPACK_PACKAGE_VENDOR "Tarvo-Team")
 set(CPACK_PACKAGE_CONTACT "Tarvo-Team <tarvo@localhost>")
