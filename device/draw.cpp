@@ -70,14 +70,14 @@ void spanBytes(uint16_t a, uint16_t x1, uint16_t x2, uint8_t colour) {
 }
 
 void refreshClip() {
-  const WindowRect w = topWindowRect();
-  dev().clip = ClipRect{w.left, uint16_t(w.right + 4), w.top, uint16_t(w.bottom + 4)};
+  const Rect w = topWindowRect();
+  dev().clip = Rect{w.left, w.top, uint16_t(w.right + 4), uint16_t(w.bottom + 4)};
 }
 
 // The clamps of drawLine, drawFrame and the dialog-bound fillBox: each
 // corner is pulled in on the sides it is expected to overshoot.
 void clampToClip(uint16_t& x1, uint16_t& y1, uint16_t& x2, uint16_t& y2) {
-  const ClipRect& c = dev().clip;
+  const Rect& c = dev().clip;
   if (x2 > c.right) x2 = c.right;
   if (y2 > c.bottom) y2 = c.bottom;
   if (x1 < c.left) x1 = c.left;
@@ -218,7 +218,7 @@ void fillBoxRaw(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t col
 void putPixel(uint16_t x, uint16_t y, uint16_t colour) {
   colour = limitColour(colour);
   refreshClip();
-  const ClipRect& c = dev().clip;
+  const Rect& c = dev().clip;
   if (x > c.right) x = c.right;
   if (y > c.bottom) y = c.bottom;
   if (x < c.left) x = c.left;
@@ -301,7 +301,7 @@ void fillBox(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colour
 
 void drawCircle(uint16_t xc, uint16_t yc, uint16_t r, uint16_t colour) {
   refreshClip();
-  const ClipRect& c = dev().clip;
+  const Rect& c = dev().clip;
   if (r > uint16_t(c.right - xc)) r = uint16_t(c.right - xc);
   if (r > uint16_t(c.bottom - yc)) r = uint16_t(c.bottom - yc);
   if (r > uint16_t(xc - c.left)) r = uint16_t(xc - c.left);

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "host/machinefile.h"
+
 namespace tarvo::host {
 
 namespace {
@@ -21,6 +23,7 @@ constexpr OptionSpec kOptions[] = {
     {"--set", Takes::Value},        {"--screenshot", Takes::Value},
     {"--scale", Takes::Value},      {"--fullscreen", Takes::Nothing},
     {"--help", Takes::Nothing},     {"--version", Takes::Nothing},
+    {"--export-menus", Takes::Nothing}, {"--import-menus", Takes::Value},
 };
 
 const OptionSpec* findOption(std::string_view name) {
@@ -40,6 +43,8 @@ bool store(Options& o, std::string_view name, const std::string& value, std::str
   else if (name == "--dir") o.dir = value;
   else if (name == "--machine") o.machine = value;
   else if (name == "--screenshot") o.screenshot = value;
+  else if (name == "--export-menus") o.exportMenus = true;
+  else if (name == "--import-menus") o.importMenus = value;
   else if (name == "--set") {
     auto eq = value.find('=');
     if (eq == std::string::npos || eq == 0) {
@@ -106,6 +111,10 @@ bool parseCommandLine(const std::vector<std::string>& args, Options& options, st
     error = "--headless needs --script FILE";
     return false;
   }
+  if (o.exportMenus && !o.importMenus.empty()) {
+    error = "--export-menus and --import-menus exclude each other";
+    return false;
+  }
   options = std::move(o);
   return true;
 }
@@ -115,13 +124,13 @@ bool buildMachineConfig(const Options& options, const std::string& currentDir,
   platform::MachineConfig c;
   if (!options.machine.empty()) {
     std::string why;
-    if (!platform::loadMachineFile(c, options.machine, why)) {
+    if (!loadMachineFile(c, options.machine, why)) {
       error = "--machine " + options.machine + ": " + why;
       return false;
     }
   }
   for (const auto& [key, value] : options.settings) {
-    std::string why = platform::applySetting(c, key, value, currentDir);
+    std::string why = applySetting(c, key, value, currentDir);
     if (!why.empty()) {
       error = "--set " + key + "=" + value + ": " + why;
       return false;
@@ -147,6 +156,8 @@ Options:
   --screenshot FILE     write the displayed frame as PNG when the run ends
   --scale N             window scale 1..8 (default: the largest up to 2 that fits)
   --fullscreen          start in full screen; Alt+Enter toggles it
+  --export-menus        print the menus of the working directory as text, exit
+  --import-menus FILE   write the menus of the text FILE into it, exit
   --help, --version     print this text or the version and exit
 Every option taking a value accepts --opt VALUE and --opt=VALUE.
 
@@ -188,6 +199,25 @@ Script lines (UTF-8; # starts a comment; times in milliseconds):
   colours FILE      write the colour indices 0..15 as an 8-bit grey PNG
 Each line happens 10 ms after the previous one has finished: a key goes down
 and comes up 1 ms later, typed characters follow each other 10 ms apart.
+
+Menu text (--export-menus, --import-menus; UTF-8; # starts a comment line):
+  [HMENUE.INI]      the main menu, at most 7 entries; then [UNTERp.INI] for the
+                    submenu entry at position p (0..6), at most 6 entries each
+  button = TEXT     starts an entry: the button's text, 1..8 characters
+  hotkey = C        a character of the button text in the same case; unique in
+                    the menu whatever its case; not H or Z
+  text = TEXT       the line beside the button, 1..30 characters
+  kind = KIND       program (the default), or submenu in the main menu
+  run = LINE        one command line, stored with CR LF; repeatable; a program
+                    needs one; 156 bytes in all
+  tail = TEXT       the bytes after the last CR LF, when there are any
+Blanks around keys and values do not count. In a value \xHH is the code page
+437 byte HH (the export writes control characters, blanks at either end, 0xFF
+and a backslash that would read as such an escape this way); every other
+character is itself in code page 437. An import checks everything first: each
+fault is printed as FILE:LINE: reason with exit status 2, and no file changes.
+Submenu files of the old main menu that the new one does not name are removed,
+as when the menu is saved in the setup editor.
 
 Exit status:
   0  the shell left commands to run in HMTMP.BAT

@@ -21,6 +21,8 @@ struct Options {
   bool fullscreen = false;
   bool help = false;
   bool version = false;
+  bool exportMenus = false;
+  std::string importMenus;  // empty: no import
 };
 
 // Parses the arguments after the program name. On failure `error` holds the

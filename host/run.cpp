@@ -1,8 +1,10 @@
 #include "host/run.h"
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <iterator>
 #include <system_error>
 
 #include "host/cmdline.h"
@@ -18,8 +20,32 @@
 
 namespace tarvo::host {
 
+namespace {
+
+// Export or import the menus of `dir` and exit; no front end, no program.
+int runMenuText(const Options& options, const MenuText& menuText, const platform::MachineConfig& config,
+                const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
+  if (!(options.exportMenus ? bool(menuText.exportMenus) : bool(menuText.importMenus))) {
+    err << "tarvo: the menu text is not built\n";
+    return 2;
+  }
+  platform::Machine machine(config, platform::Clock::makeVirtual(config.time));
+  machine.dos().setWorkingDirectory(dir.lexically_normal().string());
+  if (options.exportMenus) return menuText.exportMenus(machine, out, err);
+  std::ifstream in(options.importMenus, std::ios::binary);
+  std::string text;
+  if (in) text.assign(std::istreambuf_iterator<char>(in), {});
+  if (!in || in.bad()) {
+    err << "tarvo: --import-menus " << options.importMenus << ": cannot read it\n";
+    return 2;
+  }
+  return menuText.importMenus(machine, text, options.importMenus, err);
+}
+
+}  // namespace
+
 int run(const std::vector<std::string>& args, const Program& program, std::ostream& out,
-        std::ostream& err) {
+        std::ostream& err, const MenuText& menuText) {
   namespace fs = std::filesystem;
   Options options;
   std::string error;
@@ -53,10 +79,8 @@ int run(const std::vector<std::string>& args, const Program& program, std::ostre
     err << "tarvo: --dir " << options.dir << ": not a directory\n";
     return 2;
   }
-  if (!program) {
-    err << "tarvo: the shell is not built yet\n";
-    return 2;
-  }
+  if (options.exportMenus || !options.importMenus.empty())
+    return runMenuText(options, menuText, config, dir, out, err);
 
   platform::Machine machine(config, options.headless ? platform::Clock::makeVirtual(config.time)
                                                      : platform::Clock::makeReal());

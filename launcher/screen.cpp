@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/cp437.h"
+#include "launcher/cp437.h"
 
 namespace tarvo::launcher {
 
@@ -50,8 +50,8 @@ std::string Screen::picture() const {
       const uint32_t c = cell.chars[0];
       char byte = ' ';
       if (c != 0 && c != kWideTail) {
-        auto cp = platform::unicodeToCp437(char32_t(c));
-        byte = cp && *cp >= 0x20 ? char(*cp) : '?';
+        const auto cp = toCp437(char32_t(c));
+        byte = cp ? char(*cp) : '?';
       }
       out[size_t(top + row - first) * kPictureColumns + size_t(column)] = byte;
     }

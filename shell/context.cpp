@@ -1,7 +1,5 @@
 #include "shell/context.h"
 
-#include <cassert>
-
 #include "saver/saver.h"
 #include "shell/mainscreen.h"
 #include "toolkit/windows.h"
@@ -11,30 +9,25 @@
 namespace tarvo::shell {
 
 namespace {
-thread_local Shell* current = nullptr;
+// The screens above the toolkit that its input loop opens.
+class ShellUtilities final : public toolkit::UtilityServices {
+ public:
+  void runSaverSettings() override { utilities::runSaverSettings(); }
+  void runScreenSaver() override { saver::runScreenSaver(); }
+  uint16_t idleMinutes() override { return utilities::util().settings.idleMinutes; }
+};
+ShellUtilities shellUtilities;
 }  // namespace
-
-Shell& sh() {
-  assert(current && "no shell context");
-  return *current;
-}
 
 ShellRun::ShellRun(platform::Machine& machine)
     : device_(machine),
       deviceScope_(device_),
       toolkitScope_(toolkit_),
       utilitiesScope_(utilities_),
-      previous_(current) {
-  current = &shell_;
+      shellScope_(shell_) {
   toolkit::installToolkitHooks();
-  // The places where the input loop reaches the screens above it.
-  toolkit::UtilityHooks& hooks = toolkit_.utilities;
-  hooks.idleMinutes = [] { return utilities::util().settings.idleMinutes; };
-  hooks.runScreenSaver = saver::runScreenSaver;
-  hooks.runSaverSettings = utilities::runSaverSettings;
+  toolkit_.utilities = &shellUtilities;
 }
-
-ShellRun::~ShellRun() { current = previous_; }
 
 int shellMain(platform::Machine& machine) {
   ShellRun run(machine);

@@ -34,6 +34,8 @@ void writeHandoff(const std::string& text) {
   }
 }
 
+void closeHandoffFile() { device::fileClose(kHandoffSlot); }
+
 std::string programHandoffText(const MenuEntry& entry) {
   return std::string(entry.batchText.data(), strnlen(entry.batchText.data(), entry.batchText.size())) + kLineEnd;
 }
@@ -45,7 +47,7 @@ std::string shellHandoffText() {
 }
 
 void leaveShell(int exitCode, FadeKind fade) {
-  device::fileClose(kHandoffSlot);
+  closeHandoffFile();
   if (fade == FadeKind::Stretch) {
     device::stretchFadeOut();
   } else {

@@ -6,6 +6,7 @@
 
 #include "device/draw.h"
 #include "device/fileslots.h"
+#include "device/keyboard.h"
 #include "device/palette.h"
 #include "device/text.h"
 #include "shell/context.h"
@@ -24,10 +25,7 @@ namespace tarvo::shell {
 
 namespace {
 
-constexpr uint8_t kEnter = 13;
-constexpr uint16_t kHandoffSlot = 3;
-constexpr uint16_t kLeft = 0, kCentred = 1;
-constexpr uint16_t kBottom = 0;
+using namespace device::align;
 
 struct Span {
   uint16_t x1, y1, x2, y2;
@@ -168,7 +166,7 @@ void chooseEntry(uint8_t code) {
   // Clearing the submenu's area also drops its window level and the main
   // window's.
   device::fillBox(50, 90, 606, 446, 7);
-  device::fileClose(kHandoffSlot);
+  closeHandoffFile();
   buildMainMenu();
 }
 
@@ -258,23 +256,23 @@ int runShell() {
     const uint8_t code = waitForCommand();
     switch (code) {
       case 'z':
-      case 'Z':
+      case toolkit::command::kExit:
         // "a", "A" and Esc stay in the menu.
-        if (confirmExit() == kEnter) leaveShell(1, FadeKind::Stretch);
+        if (confirmExit() == device::key::kEnter) leaveShell(1, FadeKind::Stretch);
         break;
       case 'h':
-      case 'H':
+      case toolkit::command::kHelp:
         showHelp();
         break;
-      case 3:
+      case toolkit::command::kDosShell:
         writeHandoff(shellHandoffText());
-        leaveShell(0, FadeKind::Plain);
-      case 2:
+        leaveShell(0, FadeKind::Plain);  // never returns
+      case toolkit::command::kLastDosScreen:
         showLastDosScreen(100, 100, 540, 380, 7);
         break;
-      case 1:
+      case toolkit::command::kSetup:
         runSetupEditor(nullptr, 0);
-        device::fileClose(kHandoffSlot);
+        closeHandoffFile();
         buildMainMenu();
         break;
       default:

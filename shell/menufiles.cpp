@@ -1,8 +1,10 @@
 #include "shell/menufiles.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "device/fileslots.h"
+#include "platform/dosfiles.h"
 
 namespace tarvo::shell {
 
@@ -21,6 +23,7 @@ constexpr uint16_t kBatchOffset = 44, kBatchWidth = 156;
 // A new menu goes here first, so that a save that fails part-way leaves the
 // old menu file whole.
 constexpr char kTemporaryMenuFile[] = "HMENUE.$$$";
+constexpr uint16_t kSubmenuPositions = 7;
 
 uint32_t recordOffset(uint16_t position, uint16_t fieldOffset) {
   return uint32_t(kRecordSize) * position + fieldOffset;
@@ -82,8 +85,9 @@ uint16_t writeRecord(const MenuEntry& entry, uint16_t position) {
 
 // The table's records into the temporary file; 0 when every write
 // succeeded. A submenu holds program entries only.
-uint16_t writeTemporaryMenu(MenuTable& table, bool mainMenu, uint16_t count) {
-  if (uint16_t result = device::fileCreate(kTemporaryMenuFile, kMenuSlot)) return result;
+uint16_t writeTemporaryMenu(MenuTable& table, bool mainMenu, uint16_t count,
+                            const std::string& temporary = kTemporaryMenuFile) {
+  if (uint16_t result = device::fileCreate(temporary, kMenuSlot)) return result;
   uint16_t result = device::fileresult::kSuccess;
   for (uint16_t p = 0; p < count && result == device::fileresult::kSuccess; ++p) {
     if (!mainMenu) table.entries[p].kind = uint16_t(EntryKind::Program);
@@ -141,6 +145,58 @@ uint16_t saveMenu(MenuTable& table, const char* fileName, bool mainMenu, uint16_
   const uint16_t result = device::fileRename(kTemporaryMenuFile, fileName);
   if (result) device::fileRemove(kTemporaryMenuFile);
   return result;
+}
+
+uint16_t saveMenuSet(MenuTable& mainMenu, std::array<MenuTable, 7>& submenus, uint16_t loadedCount) {
+  const uint16_t count = std::min<uint16_t>(mainMenu.count, mainMenu.entries.size());
+  // The files to replace (with a table) or to remove (without), the main
+  // menu last. Each new one is written under its temporary name, each old
+  // one is parked under its own until every step has succeeded.
+  struct File {
+    std::string name;
+    MenuTable* table;
+    bool parked = false, placed = false;
+    std::string scratch(const char* extension) const { return name.substr(0, name.find('.') + 1) + extension; }
+  };
+  std::vector<File> files;
+  for (uint16_t p = 0; p < kSubmenuPositions; ++p) {
+    if (p < count && mainMenu.entries[p].isSubmenu()) {
+      files.push_back({submenuFileName(p), &submenus[p]});
+    } else if (p < tableLimit(loadedCount)) {
+      files.push_back({submenuFileName(p), nullptr});
+    }
+  }
+  files.push_back({"HMENUE.INI", &mainMenu});
+  constexpr char kNew[] = "$$$", kOld[] = "$$O";
+
+  auto undo = [&files, &kNew, &kOld](uint16_t result) {
+    for (File& f : files) {
+      if (f.placed) device::fileRemove(f.name);
+      if (f.parked) device::fileRename(f.scratch(kOld), f.name);
+      if (f.table) device::fileRemove(f.scratch(kNew));
+    }
+    return result;
+  };
+  for (File& f : files) {
+    if (!f.table) continue;
+    const bool main = f.table == &mainMenu;
+    const uint16_t entries = std::min<uint16_t>(f.table->count, f.table->entries.size());
+    if (uint16_t result = writeTemporaryMenu(*f.table, main, entries, f.scratch(kNew))) return undo(result);
+  }
+  for (File& f : files) {
+    const uint16_t result = device::fileRename(f.name, f.scratch(kOld));
+    if (result == platform::DosFiles::kFileNotFound) continue;
+    if (result) return undo(result);
+    f.parked = true;
+  }
+  for (File& f : files) {
+    if (!f.table) continue;
+    if (uint16_t result = device::fileRename(f.scratch(kNew), f.name)) return undo(result);
+    f.placed = true;
+  }
+  for (File& f : files)
+    if (f.parked) device::fileRemove(f.scratch(kOld));
+  return device::fileresult::kSuccess;
 }
 
 std::string submenuFileName(uint16_t position) {

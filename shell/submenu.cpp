@@ -4,6 +4,7 @@
 
 #include "device/draw.h"
 #include "device/fileslots.h"
+#include "device/keyboard.h"
 #include "device/machine.h"
 #include "device/text.h"
 #include "shell/dialogs.h"
@@ -11,6 +12,7 @@
 #include "shell/mainscreen.h"
 #include "shell/menufiles.h"
 #include "shell/setupeditor.h"
+#include "toolkit/input.h"
 #include "toolkit/widgets.h"
 #include "toolkit/windows.h"
 #include "toolkit/zones.h"
@@ -19,9 +21,8 @@ namespace tarvo::shell {
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
-constexpr uint16_t kHandoffSlot = 3;
-constexpr uint16_t kCentred = 1;
+using device::align::kCentred;
+using namespace toolkit::command;
 constexpr uint16_t kErrorShownMilliseconds = 50;
 
 constexpr char kNestedSubmenuText[] = "Fehler! -> keine weiteren Untermen\x81s m\x94glich !";
@@ -63,21 +64,21 @@ SubmenuResult runSubmenu(const char* name, uint16_t position) {
   for (;;) {
     const uint8_t code = waitForCommand();
     switch (code) {
-      case 1:
+      case kSetup:
         runSetupEditor(name, position);
         return SubmenuResult::Back;
       case 'z':
-      case 'Z':
-      case kEsc:
+      case kExit:
+      case device::key::kEsc:
         return SubmenuResult::Back;
       case 'h':
-      case 'H':
+      case kHelp:
         showHelp();
         break;
-      case 2:
+      case kLastDosScreen:
         showLastDosScreen(100, 100, 540, 380, 7);
         break;
-      case 3:
+      case kDosShell:
         // Slot 3 stays open: the main loop's way out closes it.
         writeHandoff(shellHandoffText());
         return SubmenuResult::HandedOver;
@@ -90,7 +91,7 @@ SubmenuResult runSubmenu(const char* name, uint16_t position) {
           break;
         }
         writeHandoff(programHandoffText(entry));
-        device::fileClose(kHandoffSlot);
+        closeHandoffFile();
         return SubmenuResult::HandedOver;
       }
     }

@@ -14,42 +14,34 @@ namespace {
 
 // Stands in for the toolkit: a top window, the dialog flag, and a record
 // of the call-backs the drawing makes.
-struct FakeToolkit {
+struct FakeToolkit final : WindowServices {
   struct Call {
     char what;  // 'D' dropCoveredWindows, 'C' setCaptureRect, 'R' releaseCapture
     uint16_t x1, y1, x2, y2;
     bool operator==(const Call&) const = default;
   };
-  WindowRect top;
+  Rect top{0, 0, 636, 476};
   bool dialog = false;
   int resets = 0;
   std::vector<Call> calls;
+
+  void resetWindows() override { ++resets; }
+  Rect topWindowRect() override { return top; }
+  bool dialogOpen() override { return dialog; }
+  void dropCoveredWindows(uint16_t a, uint16_t b, uint16_t c, uint16_t d) override {
+    calls.push_back({'D', a, b, c, d});
+  }
+  void setCaptureRect(uint16_t a, uint16_t b, uint16_t c, uint16_t d) override { calls.push_back({'C', a, b, c, d}); }
+  void releaseCapture(uint16_t a, uint16_t b, uint16_t c, uint16_t d) override { calls.push_back({'R', a, b, c, d}); }
 };
 
-FakeToolkit& fake(void* t) { return *static_cast<FakeToolkit*>(t); }
-
-void install(FakeToolkit& f) {
-  ToolkitHooks& h = dev().hooks;
-  h.toolkit = &f;
-  h.resetWindows = [](void* t) { ++fake(t).resets; };
-  h.topWindowRect = [](void* t) { return fake(t).top; };
-  h.dialogOpen = [](void* t) { return fake(t).dialog; };
-  h.dropCoveredWindows = [](void* t, uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
-    fake(t).calls.push_back({'D', a, b, c, d});
-  };
-  h.setCaptureRect = [](void* t, uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
-    fake(t).calls.push_back({'C', a, b, c, d});
-  };
-  h.releaseCapture = [](void* t, uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
-    fake(t).calls.push_back({'R', a, b, c, d});
-  };
-}
+void install(FakeToolkit& f) { dev().windowServices = &f; }
 
 class DrawPrimitivesTest : public DrawTest {
  protected:
   DrawPrimitivesTest() { install(toolkit_); }
-  // The window (100, 50)-(300, 200): clip rectangle (100, 304, 50, 204).
-  void useWindow() { toolkit_.top = WindowRect{100, 50, 300, 200}; }
+  // The window (100, 50)-(300, 200): clip rectangle (100, 50)-(304, 204).
+  void useWindow() { toolkit_.top = Rect{100, 50, 300, 200}; }
   FakeToolkit toolkit_;
 };
 

@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include "common/tempdir.h"
 #include "devicetest.h"
 #include "platform/dos.h"
 #include "platform/mousedriver.h"
@@ -34,18 +35,7 @@ struct PointerWatch : platform::HostLink {
 
 class FileSlotsTest : public DeviceTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tarvo-slots-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    pc().dos().setWorkingDirectory(dir_.string());
-  }
-  void TearDown() override {
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir_, ec))
-      fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir_, ec);
-  }
+  void SetUp() override { pc().dos().setWorkingDirectory(dir_.string()); }
 
   void writeHost(const std::string& name, const std::string& content, bool readOnly = false) {
     std::ofstream(dir_ / name, std::ios::binary) << content;
@@ -79,7 +69,8 @@ class FileSlotsTest : public DeviceTest {
     return watch.hotSpots;
   }
 
-  fs::path dir_;
+  tarvo::test::TempDir temp_{"tarvo-slots"};
+  const fs::path& dir_ = temp_.path();
 };
 
 TEST_F(FileSlotsTest, OpeningAMissingFileCreatesItEmpty) {

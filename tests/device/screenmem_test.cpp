@@ -19,8 +19,7 @@ class ScreenMemTest : public DeviceTest {
  protected:
   explicit ScreenMemTest(const MachineConfig& config = defaultConfig()) : DeviceTest(config) {
     pc().videoBios().setMode(0x12);
-    device_.hooks.toolkit = &stopLevels_;
-    device_.hooks.recordStopLevel = [](void* t) { ++*static_cast<int*>(t); };
+    device_.windowServices = &stopLevelCounter_;
   }
 
   platform::VideoMemory& planes() { return machine_.vga().videoMemory(); }
@@ -59,6 +58,11 @@ class ScreenMemTest : public DeviceTest {
   }
 
   int stopLevels_ = 0;
+  struct StopLevelCounter final : WindowServices {
+    explicit StopLevelCounter(int& count) : count(count) {}
+    void recordStopLevel() override { ++count; }
+    int& count;
+  } stopLevelCounter_{stopLevels_};
 };
 
 TEST_F(ScreenMemTest, RectangleBlockHoldsPlanesThreeToZeroRowByRow) {

@@ -113,5 +113,23 @@ TEST(CommandLine, HelpNamesOptionsSettingsCommandsAndStatuses) {
   EXPECT_EQ(versionText(), "tarvo 0.1.0\n");
 }
 
+TEST(CommandLine, MenuExportAndImport) {
+  Options o;
+  std::string error;
+  ASSERT_TRUE(parseCommandLine({"--export-menus", "--dir", "work"}, o, error)) << error;
+  EXPECT_TRUE(o.exportMenus);
+  EXPECT_EQ(o.importMenus, "");
+  ASSERT_TRUE(parseCommandLine({"--import-menus=menus.txt"}, o, error)) << error;
+  EXPECT_FALSE(o.exportMenus);
+  EXPECT_EQ(o.importMenus, "menus.txt");
+  EXPECT_FALSE(parseCommandLine({"--import-menus"}, o, error));
+  EXPECT_EQ(error, "--import-menus needs a value");
+  EXPECT_FALSE(parseCommandLine({"--export-menus", "--import-menus", "m.txt"}, o, error));
+  EXPECT_EQ(error, "--export-menus and --import-menus exclude each other");
+  for (const char* word : {"--export-menus", "--import-menus FILE", "[UNTERp.INI]", "hotkey = C", "\\xHH",
+                           "FILE:LINE: reason"})
+    EXPECT_NE(helpText().find(word), std::string::npos) << word;
+}
+
 }  // namespace
 }  // namespace tarvo::host

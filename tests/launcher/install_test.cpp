@@ -1,11 +1,11 @@
 // The build installed into a scratch prefix and packaged, and the installed
 // programs run from there.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <ctime>
 #include <set>
 
+#include "common/png.h"
 #include "process.h"
 #include "terminal.h"
 
@@ -55,19 +55,6 @@ TEST_F(Installed, HmenueFindsTheInstalledTarvo) {
   EXPECT_EQ(f.out, "tarvo " TARVO_VERSION "\n");
 }
 
-// The colour indices of a PNG written by the `colours` script line.
-std::vector<uint8_t> readColours(const fs::path& path, unsigned& width) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  std::vector<uint8_t> pixels;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return pixels;
-  image.format = PNG_FORMAT_GRAY;
-  pixels.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) pixels.clear();
-  width = image.width;
-  return pixels;
-}
-
 TEST_F(Installed, AChosenCommandsScreenIsWhatF3ShowsNext) {
   // A tarvo that feeds each start its own script: the first chooses
   // "Uhrzeit" (date), the second opens the last DOS screen and leaves.
@@ -99,14 +86,15 @@ TEST_F(Installed, AChosenCommandsScreenIsWhatF3ShowsNext) {
 
   // The dialog draws rows 9 pixels apart from (110, 128), 53 columns wide,
   // in colour 7 on black; its black panel ends at y = 348.
-  unsigned width = 0;
-  const std::vector<uint8_t> colours = readColours(shot, width);
-  ASSERT_EQ(colours.size(), 640u * 480u);
-  for (int r = 0; r < 25; ++r) {
+  const tarvo::test::Png colours = tarvo::test::readPng(shot.string());
+  ASSERT_TRUE(colours.ok);
+  ASSERT_EQ(colours.channels(), 1);
+  ASSERT_EQ(colours.width * colours.height, 640u * 480u);
+  for (unsigned r = 0; r < 25; ++r) {
     bool drawn = false;
-    for (unsigned y = 128 + 9 * r; y < 136u + 9 * r && y <= 348; ++y)
-      for (unsigned x = 110; x < 110 + 8 * 53; ++x) drawn |= colours[y * width + x] == 7;
-    const bool text = pictureRow(picture, r).substr(0, 53).find_first_not_of(' ') != std::string::npos;
+    for (unsigned y = 128 + 9 * r; y < 136 + 9 * r && y <= 348; ++y)
+      for (unsigned x = 110; x < 110 + 8 * 53; ++x) drawn |= *colours.at(x, y) == 7;
+    const bool text = pictureRow(picture, int(r)).substr(0, 53).find_first_not_of(' ') != std::string::npos;
     EXPECT_EQ(drawn, text) << "row " << r << ": " << pictureRow(picture, r);
   }
 }

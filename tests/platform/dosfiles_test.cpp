@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
+#include "common/tempdir.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 
@@ -21,18 +22,7 @@ namespace fs = std::filesystem;
 
 class DosFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tarvo-dos-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    dos().setWorkingDirectory(dir_.string());
-  }
-  void TearDown() override {
-    std::error_code ec;
-    for (const auto& e : fs::recursive_directory_iterator(dir_, ec))
-      fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir_, ec);
-  }
+  void SetUp() override { dos().setWorkingDirectory(dir_.string()); }
 
   Dos& dos() { return machine_.dos(); }
   fs::path path(const std::string& name) const { return dir_ / name; }
@@ -66,7 +56,8 @@ class DosFilesTest : public ::testing::Test {
   }
 
   Machine machine_{MachineConfig{}, Clock::makeVirtual({})};
-  fs::path dir_;
+  tarvo::test::TempDir temp_{"tarvo-dos"};
+  const fs::path& dir_ = temp_.path();
 };
 
 TEST_F(DosFilesTest, WritesAndReadsAtPositions) {

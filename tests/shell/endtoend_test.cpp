@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "../host/subprocess.h"
-#include "../host/testfiles.h"
+#include "host/subprocess.h"
+#include "host/testfiles.h"
 #include "menurecords.h"
 
 namespace tarvo::shell {

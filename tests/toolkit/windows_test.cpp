@@ -366,7 +366,7 @@ TEST_F(WindowsTest, HooksActOnTheToolkitTheyWereInstalledWith) {
   {
     Toolkit other;  // another toolkit current during the call-backs
     ToolkitScope scope(other);
-    const device::WindowRect top = device::topWindowRect();
+    const device::Rect top = device::topWindowRect();
     EXPECT_EQ(top.left, 100);
     EXPECT_EQ(top.right, 536);
     EXPECT_EQ(top.bottom, 376);

@@ -16,7 +16,7 @@
 
 #include <sys/stat.h>
 
-#include "../toolkit/toolkittest.h"
+#include "common/tempdir.h"
 #include "device/draw.h"
 #include "device/keyboard.h"
 #include "platform/dos.h"
@@ -25,6 +25,7 @@
 #include "platform/types.h"
 #include "toolkit/widgets.h"
 #include "toolkit/windows.h"
+#include "toolkit/toolkittest.h"
 #include "toolkit/zones.h"
 #include "utilities/context.h"
 
@@ -57,24 +58,21 @@ class SaverSettingsTest : public toolkit::ToolkitTest {
 
   SaverSettingsTest() {
     current = this;
-    std::string pattern = (fs::temp_directory_path() / "tarvo-saversettings-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    dir_ = pattern;
     machine_.dos().setWorkingDirectory(dir_.string());
-    toolkit_.utilities.idleMinutes = [] { return current->utilities_.settings.idleMinutes; };
-    toolkit_.utilities.runScreenSaver = [] {
+    toolkit_.utilities = &services_;
+  }
+  // The saver as the shell connects it, logged instead of run.
+  struct LoggingServices final : toolkit::UtilityServices {
+    uint16_t idleMinutes() override { return current->utilities_.settings.idleMinutes; }
+    void runScreenSaver() override {
       SaverSettingsTest& t = *current;
       t.saverRuns_.push_back({t.machine_.now(), t.utilities_.settings.saverType, t.toolkit_.windows.dialogOpen});
       if (t.onSaver_) t.onSaver_();
-    };
-  }
-  ~SaverSettingsTest() override {
-    current = nullptr;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir_, ec))
-      fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir_, ec);
-  }
+    }
+  };
+  LoggingServices services_;
+
+  ~SaverSettingsTest() override { current = nullptr; }
 
   // TARVO.INI as the shell leaves it between accesses: read-only.
   void writeIni(const std::string& bytes) {
@@ -152,7 +150,8 @@ class SaverSettingsTest : public toolkit::ToolkitTest {
   static inline thread_local SaverSettingsTest* current = nullptr;
   Utilities utilities_;
   UtilitiesScope utilitiesScope_{utilities_};
-  fs::path dir_;
+  tarvo::test::TempDir temp_{"tarvo-saversettings"};
+  const fs::path& dir_ = temp_.path();
   std::vector<SaverRun> saverRuns_;
   std::function<void()> onSaver_;
 };

@@ -1,5 +1,5 @@
 // The reader of machine settings, NetWare files and text screen files.
-#include "platform/config.h"
+#include "host/machinefile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,7 +15,9 @@
 #include "platform/cp437.h"
 #include "platform/memory.h"
 
-namespace tarvo::platform {
+namespace tarvo::host {
+
+using namespace platform;
 
 namespace {
 
@@ -398,4 +400,4 @@ bool loadTextScreen(std::vector<uint8_t>& screen, const std::string& path, std::
   return true;
 }
 
-}  // namespace tarvo::platform
+}  // namespace tarvo::host
