@@ -2,7 +2,7 @@
 # Sets up and starts Tarvo in a window: installs the Debian packages it needs
 # (when run as root; otherwise names the command to run), builds into build/,
 # prepares a working directory from data/ and runs the menu there through
-# the outer loop `hmenue`, which starts the programs chosen in the menu.
+# the outer loop `launcher/hmenue`, which starts the programs chosen in the menu.
 # Options are passed on to tarvo (see `build/host/tarvo --help`).
 #
 # The working directory is $TARVO_HOME, else ${XDG_DATA_HOME:-~/.local/share}/tarvo.
@@ -15,7 +15,7 @@ tarvo_install_packages
 
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$top/build" -j "$jobs" --target tarvo >/dev/null
+cmake --build "$top/build" -j "$jobs" --target tarvo tarvo-run >/dev/null
 
 workdir=${TARVO_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/tarvo}
 mkdir -p "$workdir"
@@ -39,4 +39,4 @@ if [ "$window" = yes ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]
   echo "  Run it on a desktop, or headless with a script: ./tarvo.sh --headless --script FILE" >&2
   exit 2
 fi
-TARVO=$top/build/host/tarvo exec "$top/hmenue" --dir "$workdir" "$@"
+TARVO=$top/build/host/tarvo exec "$top/launcher/hmenue" --dir "$workdir" "$@"

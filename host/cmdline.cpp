@@ -229,6 +229,9 @@ Exit status:
   1  the user left the shell (or closed the window)
   2  a usage, machine or script error (the message names the line)
   3  a headless script ran out while the shell was still running
+
+The manual page tarvo(1) describes all of this; hmenue(1) the outer loop that
+runs the programs chosen in the menu.
 )";
 }
 
