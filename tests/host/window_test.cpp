@@ -385,24 +385,41 @@ class WindowX : public ::testing::Test {
 };
 
 #ifdef TARVO_HAVE_X11
+// The window manager's announcement alone is not enough: while it starts up
+// it can drop a window's request to be shown, and SDL then waits for ever. A
+// window of our own shown and seen mapped proves it is at work.
 bool WindowX::waitForWindowManager() {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return false;
+  const Window root = DefaultRootWindow(display);
   const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-  bool found = false;
-  for (int i = 0; i < 200 && !found; ++i) {
+  bool ready = false;
+  for (int i = 0; i < 200 && !ready; ++i) {
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
-                               &type, &format, &count, &after, &data) == Success &&
-            count == 1;
+    const bool announced = XGetWindowProperty(display, root, check, 0, 1, False, XA_WINDOW, &type,
+                                              &format, &count, &after, &data) == Success &&
+                           count == 1;
     if (data) XFree(data);
-    if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    if (announced) {
+      const Window probe = XCreateSimpleWindow(display, root, 0, 0, 10, 10, 0, 0, 0);
+      XSelectInput(display, probe, StructureNotifyMask);
+      XMapWindow(display, probe);
+      XEvent e;
+      for (int wait = 0; wait < 40 && !ready; ++wait) {
+        XSync(display, False);
+        ready = XCheckTypedWindowEvent(display, probe, MapNotify, &e);
+        if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      }
+      XDestroyWindow(display, probe);
+      XSync(display, False);
+    }
+    if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
   XCloseDisplay(display);
-  return found;
+  return ready;
 }
 #else
 bool WindowX::waitForWindowManager() { return false; }
@@ -639,7 +656,8 @@ test::Finished underXvfb(const std::string& xvfbRun, const std::vector<std::stri
   // closes, and the next test's connection can be refused meanwhile.
   std::vector<std::string> argv{xvfbRun, "-a", "-s", "-screen 0 1280x1024x24 -noreset"};
   argv.insert(argv.end(), prefix.begin(), prefix.end());
-  argv.insert(argv.end(), {self, "--gtest_filter=WindowX.*"});
+  // A hang shows what the tests had printed so far.
+  argv.insert(argv.end(), {"timeout", "90", self, "--gtest_filter=WindowX.*"});
   return test::runProgram(argv, env);
 }
 
