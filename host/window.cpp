@@ -155,7 +155,8 @@ void WindowFrontEnd::deliver(platform::Machine& machine) {
 
 uint64_t WindowFrontEnd::nextEventTime(const platform::Machine& machine) {
   uint64_t next = heldUntil_;
-  if (script_ && !scriptFailed_ && !script_->ranOut(machine.now())) next = script_->nextTime();
+  if (script_ && !scriptFailed_ && !script_->ranOut(machine.now()))
+    next = std::min(next, script_->nextTime());
   if (machine.pictureGeneration() != shownGeneration_)
     next = std::min(next, lastPresent_ + kFrameIntervalUs);
   return next;
@@ -383,13 +384,15 @@ void WindowFrontEnd::toggleFullscreen() {
   if (fullscreen_ && !windowManagerRunning(window_)) {
     // Nobody would carry out the request: the window covers its screen itself.
     SDL_Rect screen;
-    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &screen) == 0) {
-      SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
-      SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
-      SDL_SetWindowPosition(window_, screen.x, screen.y);
-      SDL_SetWindowSize(window_, screen.w, screen.h);
-      ownFullscreen_ = true;
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &screen) != 0) {
+      fullscreen_ = false;
+      return;
     }
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_SetWindowPosition(window_, screen.x, screen.y);
+    SDL_SetWindowSize(window_, screen.w, screen.h);
+    ownFullscreen_ = true;
   } else if (!fullscreen_ && ownFullscreen_) {
     SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
     SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
