@@ -510,6 +510,7 @@ TEST_F(WindowX, TheTitleNamesTheMouseModeAndCtrlF10SwitchesIt) {
   SDL_Window* w = front->sdlWindow();
   EXPECT_FALSE(front->captureMode());
   EXPECT_FALSE(front->mouseCaptured());
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE) << "the host cursor shows over the seamless window";
 #ifdef TARVO_HAVE_X11
   // What the title bar shows: the UTF-8 name and the plain one alike.
   EXPECT_EQ(xProperty(w, "_NET_WM_NAME"), std::string("UTF8_STRING ") + kSeamless);
@@ -548,6 +549,7 @@ TEST_F(WindowX, TheTitleNamesTheMouseModeAndCtrlF10SwitchesIt) {
   w = front->sdlWindow();
   EXPECT_TRUE(front->captureMode());
   EXPECT_FALSE(front->mouseCaptured());
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE) << "no host cursor to aim the grabbing click";
 #ifdef TARVO_HAVE_X11
   EXPECT_EQ(xProperty(w, "WM_NAME"), std::string("STRING ") + kCaptureFree);
 #endif

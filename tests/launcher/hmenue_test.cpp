@@ -48,7 +48,8 @@ class OuterLoop : public ::testing::Test {
   fs::path log() const { return stub_ / "log"; }
 
   Finished run(const std::vector<Round>& rounds, const std::vector<std::string>& options = {},
-               std::optional<fs::path> cwd = std::nullopt) {
+               std::optional<fs::path> cwd = std::nullopt,
+               const std::vector<std::string>& before = {}) {  // argv before hmenue's
     for (const auto& entry : fs::directory_iterator(stub_))
       if (entry.path().filename() != "tarvo" && entry.path().filename() != "shell")
         fs::remove(entry.path());
@@ -63,7 +64,8 @@ class OuterLoop : public ::testing::Test {
         writeFile(stub_ / ("handoff." + n), text);
       }
     }
-    std::vector<std::string> argv{kHmenue};
+    std::vector<std::string> argv = before;
+    argv.push_back(kHmenue);
     argv.insert(argv.end(), options.begin(), options.end());
     return runProgram(argv, cwd.value_or(work_),
                       {"TARVO=" + (stub_ / "tarvo").string(), "SHELL=" + (stub_ / "shell").string()});
@@ -154,6 +156,17 @@ TEST_F(OuterLoop, InterruptEndsTheCommandsNotTheLoop) {
   Finished f = run({{0, "kill -INT 0\r\necho after >>@LOG@\r\n"}, {1}});
   EXPECT_EQ(f.status, 0) << f.err;
   EXPECT_EQ(logLines(), (std::vector<std::string>{"tarvo", "tarvo"}));
+}
+
+TEST_F(OuterLoop, ACommandThatFailsWithoutATerminalIsExplained) {
+  // In a session of its own the loop has no terminal, as when started from a
+  // desktop menu; the sample menus' commands wait for Enter on it.
+  Finished f = run({{0, "read -r _ </dev/tty\r\n"}, {1}}, {}, std::nullopt, {"setsid", "-w"});
+  EXPECT_EQ(f.status, 0) << f.err;
+  EXPECT_NE(f.err.find("without a terminal: start hmenue"), std::string::npos) << f.err;
+  // A command that succeeds needs no word.
+  f = run({{0, "true\r\n"}, {1}}, {}, std::nullopt, {"setsid", "-w"});
+  EXPECT_EQ(f.err, "");
 }
 
 }  // namespace
