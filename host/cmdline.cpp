@@ -24,6 +24,7 @@ constexpr OptionSpec kOptions[] = {
     {"--scale", Takes::Value},      {"--fullscreen", Takes::Nothing},
     {"--help", Takes::Nothing},     {"--version", Takes::Nothing},
     {"--export-menus", Takes::Nothing}, {"--import-menus", Takes::Value},
+    {"--mouse", Takes::Value},
 };
 
 const OptionSpec* findOption(std::string_view name) {
@@ -52,6 +53,12 @@ bool store(Options& o, std::string_view name, const std::string& value, std::str
       return false;
     }
     o.settings.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+  } else if (name == "--mouse") {
+    if (value != "seamless" && value != "capture") {
+      error = "--mouse needs seamless or capture, not '" + value + "'";
+      return false;
+    }
+    o.mouseCapture = value == "capture";
   } else if (name == "--scale") {
     int n = 0;
     auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
@@ -158,6 +165,10 @@ Options:
   --fullscreen          start in full screen; Alt+Enter toggles it
   --export-menus        print the menus of the working directory as text, exit
   --import-menus FILE   write the menus of the text FILE into it, exit
+  --mouse MODE          seamless (default): the shell's pointer follows the host
+                        pointer over the window; capture: a click grabs the mouse
+                        and its motion moves the pointer at the shell's mouse
+                        speeds; Ctrl+F10 switches between the two while running
   --help, --version     print this text or the version and exit
 Every option taking a value accepts --opt VALUE and --opt=VALUE.
 

@@ -19,6 +19,7 @@ struct Options {
   std::string screenshot;   // empty: none at the end
   int scale = 0;            // 0: chosen from the desktop size
   bool fullscreen = false;
+  bool mouseCapture = false;  // --mouse capture; else seamless
   bool help = false;
   bool version = false;
   bool exportMenus = false;

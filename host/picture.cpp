@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/scanout.h"
@@ -26,8 +27,12 @@ bool WindowPicture::prepare(SDL_Window* window) {
   surface_ = s;
   surfaceW_ = s->w;
   surfaceH_ = s->h;
-  // The largest size with the aspect kept; a window made for scale N gets N.
-  if (int64_t(s->w) * kHeight > int64_t(s->h) * kWidth) {
+  // Whole factors keep every pixel the same size; only a surface smaller
+  // than the picture gets it shrunk, with its aspect kept.
+  if (const int factor = std::min(s->w / kWidth, s->h / kHeight); factor >= 1) {
+    w_ = kWidth * factor;
+    h_ = kHeight * factor;
+  } else if (int64_t(s->w) * kHeight > int64_t(s->h) * kWidth) {
     h_ = s->h;
     w_ = int(int64_t(s->h) * kWidth / kHeight);
   } else {

@@ -1,5 +1,5 @@
-// The 640 x 480 picture in a window: scaled with its aspect kept (black bars
-// where the window is wider or taller), drawn straight into the window
+// The 640 x 480 picture in a window: scaled by the largest whole factor that
+// fits and centred (black around it), drawn straight into the window
 // system's framebuffer, and only the rows that changed are sent again.
 #pragma once
 
@@ -28,6 +28,8 @@ class WindowPicture {
   void redraw(SDL_Window* window);
   // Sends the drawn picture to the window again (after an expose).
   void repaint(SDL_Window* window);
+  // Where the picture lies in the surface it was last drawn on.
+  SDL_Rect area() const { return SDL_Rect{x_, y_, w_, h_}; }
 
  private:
   bool prepare(SDL_Window* window);

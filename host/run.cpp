@@ -93,8 +93,8 @@ int run(const std::vector<std::string>& args, const Program& program, std::ostre
   if (options.headless) {
     front = std::make_unique<HeadlessFrontEnd>(*runner, input, err);
   } else {
-    front = WindowFrontEnd::open(machine, WindowOptions{options.scale, options.fullscreen}, error,
-                                 runner ? &*runner : nullptr, &err, &input);
+    const WindowOptions window{options.scale, options.fullscreen, options.mouseCapture};
+    front = WindowFrontEnd::open(machine, window, error, runner ? &*runner : nullptr, &err, &input);
     if (!front) {
       err << "tarvo: " << error << '\n';
       return 2;

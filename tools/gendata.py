@@ -79,7 +79,13 @@ def import_menus(out_dir):
 
 
 def main():
-    out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(TOP, "data")
+    args = sys.argv[1:]
+    if args and args[0] in ("-h", "--help"):
+        print(__doc__.strip())
+        return
+    if len(args) > 1 or (args and args[0].startswith("-")):
+        sys.exit("usage: tools/gendata.py [OUTPUT_DIR]  (see --help)")
+    out_dir = args[0] if args else os.path.join(TOP, "data")
     palette = default_dac()[:PALETTE_BYTES]
     with open(os.path.join(SOURCES, "hmenue.bat"), encoding="ascii") as f:
         batch = f.read().replace("\n", "\r\n").encode("ascii")

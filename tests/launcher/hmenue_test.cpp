@@ -49,7 +49,8 @@ class OuterLoop : public ::testing::Test {
 
   Finished run(const std::vector<Round>& rounds, const std::vector<std::string>& options = {},
                std::optional<fs::path> cwd = std::nullopt, const std::string& hmenue = kHmenue,
-               const std::vector<std::string>& env = {}) {
+               const std::vector<std::string>& env = {},
+               const std::vector<std::string>& before = {}) {  // argv before hmenue's
     for (const auto& entry : fs::directory_iterator(stub_))
       if (entry.path().filename() != "tarvo" && entry.path().filename() != "shell")
         fs::remove(entry.path());
@@ -64,7 +65,8 @@ class OuterLoop : public ::testing::Test {
         writeFile(stub_ / ("handoff." + n), text);
       }
     }
-    std::vector<std::string> argv{hmenue};
+    std::vector<std::string> argv = before;
+    argv.push_back(hmenue);
     argv.insert(argv.end(), options.begin(), options.end());
     std::vector<std::string> environment{"TARVO=" + (stub_ / "tarvo").string(),
                                          "SHELL=" + (stub_ / "shell").string(),
@@ -247,6 +249,17 @@ TEST_F(OuterLoop, StopsWhenAnOldHandoffCannotBeRemoved) {
   EXPECT_EQ(f.status, 1);
   EXPECT_TRUE(logLines().empty());
   EXPECT_NE(f.err.find("cannot remove"), std::string::npos) << f.err;
+}
+
+TEST_F(OuterLoop, ACommandThatFailsWithoutATerminalIsExplained) {
+  // In a session of its own the loop has no terminal, as when started from a
+  // desktop menu; the sample menus' commands wait for Enter on it.
+  Finished f = run({{0, "read -r _ </dev/tty\r\n"}, {1}}, {}, std::nullopt, kHmenue, {}, {"setsid", "-w"});
+  EXPECT_EQ(f.status, 0) << f.err;
+  EXPECT_NE(f.err.find("without a terminal: start hmenue"), std::string::npos) << f.err;
+  // A command that succeeds needs no word.
+  f = run({{0, "true\r\n"}, {1}}, {}, std::nullopt, kHmenue, {}, {"setsid", "-w"});
+  EXPECT_EQ(f.err, "");
 }
 
 }  // namespace
