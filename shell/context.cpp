@@ -5,7 +5,9 @@
 #include "saver/saver.h"
 #include "shell/mainscreen.h"
 #include "toolkit/windows.h"
+#include "utilities/broadcastwindow.h"
 #include "utilities/context.h"
+#include "utilities/networkinfo.h"
 #include "utilities/saversettings.h"
 
 namespace tarvo::shell {
@@ -16,7 +18,9 @@ thread_local Shell* current = nullptr;
 // The screens above the toolkit that its input loop opens.
 class ShellUtilities final : public toolkit::UtilityServices {
  public:
+  void runNetworkInfo() override { utilities::runNetworkInfo(); }
   void runSaverSettings() override { utilities::runSaverSettings(); }
+  void runBroadcastWindow() override { utilities::runBroadcastWindow(); }
   void runScreenSaver() override { saver::runScreenSaver(); }
   uint16_t idleMinutes() override { return utilities::util().settings.idleMinutes; }
 };
