@@ -4,6 +4,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "host/localnetware.h"
+
 namespace tarvo::host {
 
 namespace {
@@ -127,6 +129,7 @@ bool buildMachineConfig(const Options& options, const std::string& currentDir,
       return false;
     }
   }
+  if (c.netwareLocal) c.netware = localNetWare(readHostFacts());
   config = std::move(c);
   return true;
 }
@@ -167,8 +170,9 @@ Machine settings (default in brackets):
   mouse.answers24h  0 | 1: the driver knows function 24h [1]
   dos.memory.kb  free conventional memory [400]
   timedwait.refused  0 | 1: the BIOS refuses int 15h AH=83h [0]
-  netware        none | FILE with server, version, connections, revision,
-                 connection, user, serial, application lines [none]
+  netware        none | local (this machine's host and login name) | FILE with
+                 server, version, connections, revision, connection, user,
+                 serial, application lines [none]
   time           start of the virtual clock, ISO 8601 [2026-01-05T09:05:00]
   textscreen     FILE: the text screen found at start, 80 x 25 CP437 bytes
                  or UTF-8 lines [blank]

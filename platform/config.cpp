@@ -304,8 +304,13 @@ std::string applySetting(MachineConfig& config, const std::string& key, const st
   if (key == "dos.memory.kb") return parseInto(key, value, 0, kMaxDosMemoryKb, config.dosMemoryKb);
   if (key == "timedwait.refused") return parseFlag(key, value, config.timedWaitRefused);
   if (key == "netware") {
+    config.netwareLocal = value == "local";
     if (value == "none") {
       config.netware.reset();
+      return {};
+    }
+    if (value == "local") {
+      config.netware = NetWareConfig{};
       return {};
     }
     NetWareConfig netware;

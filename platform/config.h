@@ -45,6 +45,7 @@ struct MachineConfig {
   uint32_t dosMemoryKb = 400;            // free conventional memory for DOS blocks
   bool timedWaitRefused = false;         // the BIOS refuses int 15h AH=83h
   std::optional<NetWareConfig> netware;  // absent: no NetWare shell
+  bool netwareLocal = false;             // "netware = local": the host fills in its own facts
   LocalDateTime time{2026, 1, 5, 1, 9, 5, 0, 0};
   std::vector<uint8_t> textScreen;       // 2000 CP437 bytes, or empty (blank)
 };
