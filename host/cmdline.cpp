@@ -23,6 +23,7 @@ constexpr OptionSpec kOptions[] = {
     {"--set", Takes::Value},        {"--screenshot", Takes::Value},
     {"--scale", Takes::Value},      {"--fullscreen", Takes::Nothing},
     {"--help", Takes::Nothing},     {"--version", Takes::Nothing},
+    {"--send", Takes::Value},
 };
 
 const OptionSpec* findOption(std::string_view name) {
@@ -42,6 +43,7 @@ bool store(Options& o, std::string_view name, const std::string& value, std::str
   else if (name == "--dir") o.dir = value;
   else if (name == "--machine") o.machine = value;
   else if (name == "--screenshot") o.screenshot = value;
+  else if (name == "--send") o.send = value;
   else if (name == "--set") {
     auto eq = value.find('=');
     if (eq == std::string::npos || eq == 0) {
@@ -104,7 +106,7 @@ bool parseCommandLine(const std::vector<std::string>& args, Options& options, st
     }
     if (!store(o, name, value, error)) return false;
   }
-  if (!o.help && !o.version && o.headless && o.script.empty()) {
+  if (!o.help && !o.version && o.send.empty() && o.headless && o.script.empty()) {
     error = "--headless needs --script FILE";
     return false;
   }
@@ -150,6 +152,8 @@ Options:
   --screenshot FILE     write the displayed frame as PNG when the run ends
   --scale N             window scale 1..8 (default: the largest up to 2 that fits)
   --fullscreen          start in full screen; Alt+Enter toggles it
+  --send TEXT           deliver TEXT as a broadcast to this user's shell that runs
+                        in a window with NetWare (exit 0: taken, 1: not)
   --help, --version     print this text or the version and exit
 Every option taking a value accepts --opt VALUE and --opt=VALUE.
 

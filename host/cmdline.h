@@ -21,6 +21,7 @@ struct Options {
   bool fullscreen = false;
   bool help = false;
   bool version = false;
+  std::string send;         // --send TEXT: the broadcast to deliver (empty: none)
 };
 
 // Parses the arguments after the program name. On failure `error` holds the
