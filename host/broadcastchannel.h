@@ -35,7 +35,7 @@ class BroadcastChannel {
  public:
   static constexpr size_t kMaxLine = 4096;   // bytes, without the line break
   static constexpr size_t kMaxQueued = 16;   // messages the shell has not fetched yet
-  static constexpr size_t kMaxPending = 16;  // connections whose line is still coming
+  static constexpr size_t kMaxPending = 64;  // connections whose line is still coming
   static constexpr std::chrono::milliseconds kLineTimeout{2000};
 
   // Listens at `path`. Its folder is created (mode 0700) when missing, and

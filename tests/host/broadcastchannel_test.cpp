@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/displaywait.h"
 #include "host/run.h"
 #include "platform/machine.h"
 #include "platform/netware.h"
@@ -273,6 +274,23 @@ TEST_F(Channel, RefusesAConnectionFromAnotherUser) {
   EXPECT_EQ(machine_.netware().queuedBroadcasts(), 0u);
 }
 
+// A quiet window sleeps on the window system's connection; a sender's
+// connection ends that sleep as a host event does.
+TEST_F(Channel, ASenderWakesTheQuietWait) {
+  auto channel = open();
+  ASSERT_TRUE(channel);
+  DisplayWait wait(nullptr);  // no window system: only the watched socket
+  wait.watch(channel->fd());
+  EXPECT_FALSE(wait.wait(0));
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path().c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  EXPECT_TRUE(wait.wait(10'000));
+  close(fd);
+}
+
 // The real tarvo in a window (SDL's dummy video driver) with netware =
 // local, and tarvo --send from another process; the window it shows is the
 // one a headless run shows for the same message from its script.
@@ -319,8 +337,12 @@ TEST(SendToTheShell, ItsWindowShowsTheMessageAndOkClosesIt) {
   const std::string reference = dir.write("headless.txt", "wait 1500\nbroadcast " + message + "\n" + shots);
   fs::rename(dir.path("shown.png"), dir.path("window-shown.png"));
   fs::rename(dir.path("after.png"), dir.path("window-after.png"));
-  test::runProgram({TARVO_BINARY, "--headless", "--script", reference, "--dir", work.string(), "--set",
-                    "netware=local"});
+  // A headless run takes its broadcasts from the script only: it opens no channel.
+  const fs::path headlessRuntime = dir.root() / "headless-run";
+  fs::create_directory(headlessRuntime);
+  test::runProgram({TARVO_BINARY, "--headless", "--script", reference, "--dir", work.string(), "--set", "netware=local"},
+                   {"XDG_RUNTIME_DIR=" + headlessRuntime.string()});
+  EXPECT_TRUE(fs::is_empty(headlessRuntime));
   const struct {
     const char* window;
     const char* headless;
