@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -74,9 +75,10 @@ bool sameUser(int fd) {
   return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
 }
 
-void reply(int fd, const std::string& text) {
+// True when the answer went out whole: the sender is still there to read it.
+bool reply(int fd, const std::string& text) {
   const std::string line = text + "\n";
-  (void)!::send(fd, line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  return ::send(fd, line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT) == ssize_t(line.size());
 }
 
 // The next UTF-8 character of `s` from `i`, or nullopt (one byte used) when
@@ -254,9 +256,9 @@ bool BroadcastChannel::serve(Pending& p, platform::NetWare& netware) {
     reply(p.fd, "refused: empty message");
   } else if (netware.queuedBroadcasts() >= kMaxQueued) {
     reply(p.fd, "refused: " + std::to_string(kMaxQueued) + " messages are waiting already");
-  } else {
+  } else if (reply(p.fd, "ok")) {
+    // A sender that gave up waiting has told its user the message failed.
     netware.queueBroadcast(broadcastText(line));
-    reply(p.fd, "ok");
   }
   return true;
 }
@@ -279,9 +281,16 @@ int sendBroadcast(const std::string& path, const std::string& text, std::ostream
     return 1;
   }
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // A shell that has stopped taking connections makes connecting and
+  // sending wait: not for ever.
+  const timeval limit{kReplyTimeoutMs / 1000, 0};
+  if (fd >= 0) ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
   if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     const bool nobody = errno == ENOENT || errno == ECONNREFUSED;
-    err << "tarvo: " << (nobody ? "no shell listens for broadcasts (" + path + ")" : path + ": " + errnoText())
+    const bool busy = errno == EAGAIN || errno == EWOULDBLOCK;
+    err << "tarvo: "
+        << (nobody ? "no shell listens for broadcasts (" + path + ")"
+                   : busy ? "the shell did not answer (" + path + ")" : path + ": " + errnoText())
         << '\n';
     if (fd >= 0) ::close(fd);
     return 1;

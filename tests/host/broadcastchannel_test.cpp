@@ -44,6 +44,17 @@ mode_t modeOf(const fs::path& p) {
   return ::lstat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
+// A plain connection to the socket at `path`, -1 when refused.
+int connectTo(const std::string& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+  close(fd);
+  return -1;
+}
+
 // Polls until `done` holds, for at most `limit`.
 template <class Done>
 bool waitFor(Done done, std::chrono::milliseconds limit = 10s) {
@@ -229,6 +240,21 @@ TEST_F(Channel, TakesOneLineAndRefusesWhatItCannotShow) {
   }
 }
 
+// A sender that stopped waiting for the answer has reported a failure: its
+// message is not shown.
+TEST_F(Channel, DropsTheMessageOfASenderThatHasGone) {
+  auto channel = open();
+  ASSERT_TRUE(channel);
+  const int fd = connectTo(path());
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, "zu spät\n", 9), 9);
+  close(fd);
+  channel->poll(machine_.netware());
+  EXPECT_EQ(machine_.netware().queuedBroadcasts(), 0u);
+  EXPECT_EQ(send(*channel, {"rechtzeitig"})[0].status, 0);
+  EXPECT_EQ(queued(), std::vector<std::string>{"rechtzeitig"});
+}
+
 TEST_F(Channel, QueuesSixteenAndRefusesTheSeventeenth) {
   auto channel = open();
   ASSERT_TRUE(channel);
@@ -255,11 +281,8 @@ TEST_F(Channel, RefusesAConnectionFromAnotherUser) {
   const pid_t child = fork();
   if (child == 0) {
     if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path().c_str(), sizeof address.sun_path - 1);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) _exit(3);
+    const int fd = connectTo(path());
+    if (fd < 0) _exit(3);
     (void)!write(fd, "von nebenan\n", 12);
     char answer[64] = {};
     const ssize_t n = read(fd, answer, sizeof answer - 1);
@@ -282,11 +305,8 @@ TEST_F(Channel, ASenderWakesTheQuietWait) {
   DisplayWait wait(nullptr);  // no window system: only the watched socket
   wait.watch(channel->fd());
   EXPECT_FALSE(wait.wait(0));
-  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path().c_str(), sizeof address.sun_path - 1);
-  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const int fd = connectTo(path());
+  ASSERT_GE(fd, 0);
   EXPECT_TRUE(wait.wait(10'000));
   close(fd);
 }
