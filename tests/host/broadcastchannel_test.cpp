@@ -371,10 +371,13 @@ TEST(SendToTheShell, ItsWindowShowsTheMessageAndOkClosesIt) {
   for (int i = 0; i < 2; ++i) {
     const test::Png a = test::readPng(dir.path(pairs[i].window)), b = test::readPng(dir.path(pairs[i].headless));
     ASSERT_TRUE(a.ok && b.ok) << pairs[i].window;
-    // The broadcast window's place, (160, 160)-(480, 250).
+    // The broadcast window's place, (160, 160)-(480, 250), but for the
+    // pointer where it starts: the real-time run may catch it hidden
+    // while the clock is drawn.
     for (uint32_t y = 160; y <= 250; ++y)
       for (uint32_t x = 160; x <= 480; ++x)
         for (int k = 0; k < a.channels(); ++k) {
+          if (x >= 318 && x < 338 && y >= 238) continue;
           areas[i].push_back(a.at(x, y)[k]);
           ASSERT_EQ(a.at(x, y)[k], b.at(x, y)[k]) << pairs[i].window << " at " << x << "," << y;
         }
