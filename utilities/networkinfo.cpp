@@ -73,7 +73,7 @@ void drawFacts(const device::NetWareInfo& net) {
   std::snprintf(connections, sizeof connections, "%u", unsigned(net.maxConnections));
   const char* user = net.userName && net.userName[0] ? net.userName : "NOT LOGGED IN";
   drawName(235, 196, net.serverName ? net.serverName : "");
-  device::drawText(265, 216, versionText(net.version).c_str());
+  device::drawText(265, 216, versionText(net.version).data());
   device::drawText(320, 216, connections);
   device::drawText(235, 236, revisionText(net.revision).c_str());
   device::drawText(365, 236, net.serialNumber ? net.serialNumber : "");

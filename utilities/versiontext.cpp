@@ -4,12 +4,9 @@
 
 namespace tarvo::utilities {
 
-std::string versionText(uint16_t version) {
-  char text[8] = {};  // five digits, the appended '0' and the end
-  std::snprintf(text, sizeof text, "%u0", unsigned(version));
-  text[3] = text[2];
-  text[2] = text[1];
-  text[1] = '.';
+VersionText versionText(uint16_t version) {
+  VersionText text{};
+  std::snprintf(text.data(), text.size(), "%u.%02u", unsigned(version / 100), unsigned(version % 100));
   return text;
 }
 

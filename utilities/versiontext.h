@@ -1,16 +1,17 @@
-// A version held as major * 100 + minor, shown as the utility windows show
-// it: 311 as "3.11".
+// Version numbers held as major * 100 + minor, shown as "6.22".
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <string>
 
 namespace tarvo::utilities {
 
-// The decimal digits with a '0' appended, the second and third digit moved
-// one place to the right and a point put in the second place. For 100..999
-// that is the first digit, a point and the last two digits; other values
-// come out as the same steps make them (5 gives "5.0", 1234 gives "1.230").
-std::string versionText(uint16_t version);
+// Room for the longest text of a 16-bit value ("655.35") and its terminator.
+using VersionText = std::array<char, 8>;
+
+// The major number, a point and the minor number in two digits: 622 gives
+// "6.22", 102 "1.02", 311 "3.11". Three-digit values give four characters;
+// 1000 and more give "10.00" and so on, values below 100 "0.xx".
+VersionText versionText(uint16_t version);
 
 }  // namespace tarvo::utilities

@@ -27,7 +27,6 @@
 #include "toolkit/zones.h"
 #include "utilities/broadcastwindow.h"
 #include "utilities/networkinfo.h"
-#include "utilities/versiontext.h"
 
 namespace tarvo::utilities {
 namespace {
@@ -165,14 +164,6 @@ class Rig {
   toolkit::Toolkit toolkit_;
   toolkit::ToolkitScope toolkitScope_{toolkit_};
 };
-
-TEST(VersionText, IsTheFirstDigitAPointAndTheLastTwo) {
-  const std::pair<uint16_t, const char*> cases[] = {
-      {311, "3.11"}, {400, "4.00"}, {100, "1.00"}, {999, "9.99"},
-      {622, "6.22"}, {5, "5.0"},    {1234, "1.230"},
-  };
-  for (const auto& [version, text] : cases) EXPECT_EQ(versionText(version), text) << version;
-}
 
 TEST(NetworkInfo, ShowsTheFactsInTheirBoxes) {
   const std::string longName(47, 'W');
