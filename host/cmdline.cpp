@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "host/machinefile.h"
+#include "host/localnetware.h"
 
 namespace tarvo::host {
 
@@ -25,6 +26,7 @@ constexpr OptionSpec kOptions[] = {
     {"--help", Takes::Nothing},     {"--version", Takes::Nothing},
     {"--export-menus", Takes::Nothing}, {"--import-menus", Takes::Value},
     {"--mouse", Takes::Value},
+    {"--send", Takes::Value},
 };
 
 const OptionSpec* findOption(std::string_view name) {
@@ -46,6 +48,7 @@ bool store(Options& o, std::string_view name, const std::string& value, std::str
   else if (name == "--screenshot") o.screenshot = value;
   else if (name == "--export-menus") o.exportMenus = true;
   else if (name == "--import-menus") o.importMenus = value;
+  else if (name == "--send") o.send = value;
   else if (name == "--set") {
     auto eq = value.find('=');
     if (eq == std::string::npos || eq == 0) {
@@ -114,7 +117,7 @@ bool parseCommandLine(const std::vector<std::string>& args, Options& options, st
     }
     if (!store(o, name, value, error)) return false;
   }
-  if (!o.help && !o.version && o.headless && o.script.empty()) {
+  if (!o.help && !o.version && o.send.empty() && o.headless && o.script.empty()) {
     error = "--headless needs --script FILE";
     return false;
   }
@@ -143,6 +146,7 @@ bool buildMachineConfig(const Options& options, const std::string& currentDir,
       return false;
     }
   }
+  if (c.netwareLocal) c.netware = localNetWare(readHostFacts());
   config = std::move(c);
   return true;
 }
@@ -169,6 +173,8 @@ Options:
                         pointer over the window; capture: a click grabs the mouse
                         and its motion moves the pointer at the shell's mouse
                         speeds; Ctrl+F10 switches between the two while running
+  --send TEXT           deliver TEXT as a broadcast to this user's shell that runs
+                        in a window with NetWare (exit 0: taken, 1: not)
   --help, --version     print this text or the version and exit
 Every option taking a value accepts --opt VALUE and --opt=VALUE.
 
@@ -189,8 +195,9 @@ Machine settings (default in brackets):
   mouse.answers24h  0 | 1: the driver knows function 24h [1]
   dos.memory.kb  free conventional memory [400]
   timedwait.refused  0 | 1: the BIOS refuses int 15h AH=83h [0]
-  netware        none | FILE with server, version, connections, revision,
-                 connection, user, serial, application lines [none]
+  netware        none | local (this machine's host and login name) | FILE with
+                 server, version, connections, revision, connection, user,
+                 serial, application lines [none]
   time           start of the virtual clock, ISO 8601 [2026-01-05T09:05:00]
   dos.fault      N:full | N:io | N:denied: the Nth operation that changes a
                  file fails as a full disk, an I/O error or a refusal, for

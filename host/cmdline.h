@@ -24,6 +24,7 @@ struct Options {
   bool version = false;
   bool exportMenus = false;
   std::string importMenus;  // empty: no import
+  std::string send;         // --send TEXT: the broadcast to deliver (empty: none)
 };
 
 // Parses the arguments after the program name. On failure `error` holds the

@@ -319,8 +319,13 @@ std::string applySetting(MachineConfig& config, const std::string& key, const st
     return {};
   }
   if (key == "netware") {
+    config.netwareLocal = value == "local";
     if (value == "none") {
       config.netware.reset();
+      return {};
+    }
+    if (value == "local") {
+      config.netware = NetWareConfig{};
       return {};
     }
     NetWareConfig netware;

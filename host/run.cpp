@@ -7,6 +7,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "host/broadcastchannel.h"
 #include "host/cmdline.h"
 #include "host/headless.h"
 #include "host/hostinput.h"
@@ -61,6 +62,7 @@ int run(const std::vector<std::string>& args, const Program& program, std::ostre
     out << versionText();
     return 0;
   }
+  if (!options.send.empty()) return sendBroadcast(broadcastSocketPath(), options.send, err);
 
   std::error_code ec;
   const fs::path current = fs::current_path(ec);
@@ -89,16 +91,27 @@ int run(const std::vector<std::string>& args, const Program& program, std::ostre
   std::optional<ScriptRunner> runner;
   if (!options.script.empty()) runner.emplace(options.script, scheduleScript(script, machine.now()));
 
+  // Declared before the front end, which uses it until it goes.
+  std::unique_ptr<BroadcastChannel> channel;
   std::unique_ptr<platform::HostLink> front;
   if (options.headless) {
     front = std::make_unique<HeadlessFrontEnd>(*runner, input, err);
   } else {
-    const WindowOptions window{options.scale, options.fullscreen, options.mouseCapture};
-    front = WindowFrontEnd::open(machine, window, error, runner ? &*runner : nullptr, &err, &input);
-    if (!front) {
+    auto window = WindowFrontEnd::open(machine, WindowOptions{options.scale, options.fullscreen, options.mouseCapture},
+                                       error, runner ? &*runner : nullptr, &err, &input);
+    if (!window) {
       err << "tarvo: " << error << '\n';
       return 2;
     }
+    // Headless runs take their broadcasts from the script only.
+    if (config.netware) {
+      channel = BroadcastChannel::open(broadcastSocketPath(), error);
+      if (channel)
+        window->setBroadcastChannel(channel.get());
+      else
+        err << "tarvo: no broadcasts through --send: " << error << '\n';
+    }
+    front = std::move(window);
   }
   machine.setHostLink(front.get());
 

@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <string>
 
+#include "host/broadcastchannel.h"
 #include "host/keymap.h"
 #include "host/windowsystem.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "platform/mousedriver.h"
+
+#include "platform/netware.h"
 #include "platform/scanout.h"
 #include "platform/speaker.h"
 
@@ -193,13 +196,26 @@ void WindowFrontEnd::sleepUntil(platform::Machine& machine, uint64_t until) {
     pump(machine);
   } else {
     lastPump_ = machine.now();
+    pollChannel(machine);
   }
+}
+
+void WindowFrontEnd::setBroadcastChannel(BroadcastChannel* channel) {
+  channel_ = channel;
+  display_->watch(channel ? channel->fd() : -1);
+}
+
+// Called wherever the front end looks at the host's events, so a sender
+// waits no longer than a key would.
+void WindowFrontEnd::pollChannel(platform::Machine& machine) {
+  if (channel_) channel_->poll(machine.netware());
 }
 
 void WindowFrontEnd::pump(platform::Machine& machine) {
   pumped_ = true;
   lastPump_ = machine.now();
   touched_ = false;
+  pollChannel(machine);
   SDL_PumpEvents();
   heldUntil_ = kNever;
   SDL_Event e, next;

@@ -24,6 +24,8 @@ struct Frame;
 
 namespace tarvo::host {
 
+class BroadcastChannel;
+
 struct WindowOptions {
   int scale = 0;  // 0: the largest up to 2 that fits the desktop
   bool fullscreen = false;
@@ -63,6 +65,10 @@ class WindowFrontEnd final : public platform::HostLink {
   uint64_t nextEventTime(const platform::Machine& machine) override;
   void sleepUntil(platform::Machine& machine, uint64_t until) override;
 
+  // Messages from `channel` (nullptr: none) reach the machine's NetWare
+  // stand-in while the window runs; a quiet wait wakes for its senders.
+  void setBroadcastChannel(BroadcastChannel* channel);
+
   // Shows `frame` now, whatever was shown before.
   void present(const platform::Frame& frame);
 
@@ -80,6 +86,7 @@ class WindowFrontEnd final : public platform::HostLink {
  private:
   WindowFrontEnd() = default;
   void pump(platform::Machine& machine);
+  void pollChannel(platform::Machine& machine);
   bool quiet(uint64_t now) const;
   // Handles `e`; true when it used up `next` too (the text of a key).
   bool handle(platform::Machine& machine, const SDL_Event& e, const SDL_Event* next);
@@ -106,6 +113,7 @@ class WindowFrontEnd final : public platform::HostLink {
   std::ostream* err_ = nullptr;
   std::unique_ptr<SpeakerSound> sound_;
   std::unique_ptr<DisplayWait> display_;
+  BroadcastChannel* channel_ = nullptr;
 
   int scale_ = 1;
   bool fullscreen_ = false;

@@ -54,6 +54,7 @@ struct MachineConfig {
   bool timedWaitRefused = false;         // the BIOS refuses int 15h AH=83h
   DiskFault diskFault;
   std::optional<NetWareConfig> netware;  // absent: no NetWare shell
+  bool netwareLocal = false;             // "netware = local": the host fills in its own facts
   LocalDateTime time{2026, 1, 5, 1, 9, 5, 0, 0};
   std::vector<uint8_t> textScreen;       // 2000 CP437 bytes, or empty (blank)
 };

@@ -147,6 +147,17 @@ TEST_F(OuterLoop, PassesOptionsOnAndRunsCommandsInTheDirectoryNamed) {
   }
 }
 
+// --send only delivers a message: tarvo runs once and its status is the loop's.
+TEST_F(OuterLoop, SendRunsTarvoOnceAndGivesItsStatus) {
+  for (const auto& options : {std::vector<std::string>{"--send", "Hallo Welt"}, {"--send=Hallo Welt"}}) {
+    std::string tarvoLine = "tarvo";
+    for (const auto& o : options) tarvoLine += "|" + o;
+    Finished f = run({{1}}, options);
+    EXPECT_EQ(f.status, 1);
+    EXPECT_EQ(logLines(), (std::vector<std::string>{tarvoLine}));
+  }
+}
+
 TEST_F(OuterLoop, ShellHandoffStartsTheUsersShell) {
   Finished f = run({{0, kShellHandoff}, {1}});
   EXPECT_EQ(f.status, 0) << f.err;
