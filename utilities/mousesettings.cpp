@@ -146,30 +146,11 @@ bool runWindow() {
 
 void runMouseSettings() {
   if (toolkit::tk().windows.dialogOpen) return;
-  SettingsRecord& settings = util().settings;
-
-  device::setBusyPointer();
-  loadMouseSettings();
-  // What "Abbruch" returns to: the validated values read at opening.
-  uint8_t kept[2] = {uint8_t(settings.mouseRatioH), uint8_t(settings.mouseRatioV)};
-  drawWindow();
-  device::setNormalPointer();
-
-  bool saved = true;
-  if (runWindow()) {
-    device::setBusyPointer();
-    saved = saveMouseSettings();
-    device::setNormalPointer();
-    // Kept also when the write failed: the speed holds for this run.
-    kept[0] = uint8_t(settings.mouseRatioH);
-    kept[1] = uint8_t(settings.mouseRatioV);
-  }
-
-  settings.mouseRatioH = kept[0];
-  settings.mouseRatioV = kept[1];
-  closeSettingsSlot();
+  runSettingsWindow({loadMouseSettings, saveMouseSettings, drawWindow, runWindow, &SettingsRecord::mouseRatioH,
+                     &SettingsRecord::mouseRatioV, kDrawStateSlot});
+  // The driver gets the speeds in effect as the window closes.
+  const SettingsRecord& settings = util().settings;
   device::setMouseRatio(settings.mouseRatioH, settings.mouseRatioV);
-  leaveSettingsWindow(kDrawStateSlot, saved);
 }
 
 }  // namespace tarvo::utilities

@@ -138,30 +138,8 @@ bool runWindow() {
 
 void runSaverSettings() {
   if (tk().windows.dialogOpen) return;
-  SettingsRecord& settings = util().settings;
-
-  device::setBusyPointer();
-  loadSaverSettings();
-  // What "Abbruch" returns to. The load has validated the bytes, so their
-  // low bytes are the values the file's bytes stand for.
-  uint8_t kept[2] = {uint8_t(settings.idleMinutes), uint8_t(settings.saverType)};
-  drawWindow();
-  device::setNormalPointer();
-
-  bool saved = true;
-  if (runWindow()) {
-    device::setBusyPointer();
-    saved = saveSaverSettings();
-    device::setNormalPointer();
-    // Kept also when the write failed: the choice holds for this run.
-    kept[0] = uint8_t(settings.idleMinutes);
-    kept[1] = uint8_t(settings.saverType);
-  }
-
-  settings.idleMinutes = kept[0];
-  settings.saverType = kept[1];
-  closeSettingsSlot();
-  leaveSettingsWindow(kDrawStateSlot, saved);
+  runSettingsWindow({loadSaverSettings, saveSaverSettings, drawWindow, runWindow, &SettingsRecord::idleMinutes,
+                     &SettingsRecord::saverType, kDrawStateSlot});
 }
 
 }  // namespace tarvo::utilities

@@ -90,6 +90,30 @@ void closeSettingsSlot() {
   device::rawSetAttributes(kSettingsFile, kReadOnly);
 }
 
+void runSettingsWindow(const SettingsWindow& window) {
+  SettingsRecord& s = settings();
+  device::setBusyPointer();
+  window.load();
+  // The load has validated the bytes, so their low bytes are the values the
+  // file's bytes stand for.
+  uint8_t kept[2] = {uint8_t(s.*window.first), uint8_t(s.*window.second)};
+  window.draw();
+  device::setNormalPointer();
+
+  bool saved = true;
+  if (window.run()) {
+    device::setBusyPointer();
+    saved = window.save();
+    device::setNormalPointer();
+    kept[0] = uint8_t(s.*window.first);
+    kept[1] = uint8_t(s.*window.second);
+  }
+  s.*window.first = kept[0];
+  s.*window.second = kept[1];
+  closeSettingsSlot();
+  leaveSettingsWindow(window.drawStateSlot, saved);
+}
+
 void leaveSettingsWindow(uint16_t drawStateSlot, bool saved) {
   // The message is a dialog of its own, so the window's comes down first.
   if (!saved) {

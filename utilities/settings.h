@@ -39,4 +39,20 @@ void closeSettingsSlot();
 // `drawStateSlot` comes back (see toolkit::leaveUtilityWindow).
 void leaveSettingsWindow(uint16_t drawStateSlot, bool saved);
 
+// A settings window over one pair of TARVO.INI: how it loads, saves, draws
+// and runs (true for OK), and the pair's two fields.
+struct SettingsWindow {
+  void (*load)();
+  bool (*save)();
+  void (*draw)();
+  bool (*run)();
+  uint16_t SettingsRecord::*first;
+  uint16_t SettingsRecord::*second;
+  uint16_t drawStateSlot;
+};
+// Its whole cycle: the pair loaded and the window drawn under the busy
+// pointer and run; OK saves the pair, whose values hold for this run even
+// when the write fails; "Abbruch" returns to the values read at opening.
+void runSettingsWindow(const SettingsWindow& window);
+
 }  // namespace tarvo::utilities
