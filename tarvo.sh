@@ -2,7 +2,7 @@
 # Sets up and starts Tarvo in a window: installs the Debian packages it needs
 # (when run as root; otherwise names the command to run), builds into build/,
 # prepares a working directory from data/ and runs the menu there through
-# the outer loop `hmenue`, which starts the programs chosen in the menu.
+# the outer loop `launcher/hmenue`, which starts the programs chosen in the menu.
 # Options are passed on to tarvo (see `build/host/tarvo --help`).
 #
 # The working directory is $TARVO_HOME, else ${XDG_DATA_HOME:-~/.local/share}/tarvo.
@@ -11,11 +11,28 @@
 set -eu
 top=$(cd "$(dirname "$0")" && pwd)
 . "$top/tools/packages.sh"
-tarvo_install_packages
+. "$top/tools/quiet.sh"
 
+# Before the build, so that nobody waits for it only to be told.
+window=yes
+for arg in "$@"; do
+  case $arg in --headless | --help | --version) window=no ;; esac
+done
+if [ "$window" = yes ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "tarvo.sh: no display to open a window on (DISPLAY is not set)." >&2
+  echo "  Run it on a desktop, or headless with a script: ./tarvo.sh --headless --script FILE" >&2
+  exit 2
+fi
+
+tarvo_install_packages
 jobs=$(nproc 2>/dev/null || echo 2)
+if [ ! -f "$top/build/CMakeCache.txt" ]; then
+  echo "Building tarvo in $top/build (the first time takes a minute or two)"
+else
+  echo "Building tarvo in $top/build"
+fi
 cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$top/build" -j "$jobs" --target tarvo >/dev/null
+tarvo_build "$top/build" -j "$jobs" --target tarvo tarvo-run
 
 workdir=${TARVO_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/tarvo}
 mkdir -p "$workdir"
@@ -30,13 +47,9 @@ if [ "$has_menu" -ne 0 ]; then
   done
 fi
 
-window=yes
-for arg in "$@"; do
-  case $arg in --headless | --help | --version) window=no ;; esac
-done
-if [ "$window" = yes ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "tarvo.sh: no display to open a window on (DISPLAY is not set)." >&2
-  echo "  Run it on a desktop, or headless with a script: ./tarvo.sh --headless --script FILE" >&2
-  exit 2
+if [ "$window" = yes ]; then
+  echo "Starting the shell in a window (working directory $workdir)"
+  echo "  Ctrl+F10 switches the mouse between following the host pointer and being captured;"
+  echo "  Alt+Enter switches full screen."
 fi
-TARVO=$top/build/host/tarvo exec "$top/hmenue" --dir "$workdir" "$@"
+TARVO=$top/build/host/tarvo exec "$top/launcher/hmenue" --dir "$workdir" "$@"

@@ -49,6 +49,7 @@ class NotingInput final : public tarvo::host::HostInput {
   void placePointer(uint16_t x, uint16_t y) override { inner_.placePointer(x, y); }
   void buttons(uint16_t mask) override { inner_.buttons(mask); }
   void motion(int dx, int dy) override { inner_.motion(dx, dy); }
+  void follow(int x, int y, int dx, int dy) override { inner_.follow(x, y, dx, dy); }
   void broadcast(const std::string& text) override { inner_.broadcast(text); }
   static constexpr uint8_t kF1 = 0x3B;
   tarvo::host::WindowFrontEnd* front = nullptr;

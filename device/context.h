@@ -11,6 +11,7 @@
 #include "device/text.h"
 #include "device/toolkithooks.h"
 #include "platform/machine.h"
+#include "platform/runcontext.h"
 
 namespace tarvo::device {
 
@@ -22,30 +23,22 @@ struct Device {
   platform::Machine& pc;
   DisplayState display;
   DrawState draw;
-  ClipRect clip;
+  Rect clip{0, 0, 640, 480};  // the top window's, refreshed before each guarded drawing
   TextState text;
   PaletteState palette;
   FileSlotTable slots;
   NetWareState netware;
   MachineState machine;
   ScreenMemState screenMem;
-  ToolkitHooks hooks;
+  // The toolkit's answers to the window call-backs; null: the whole screen.
+  WindowServices* windowServices = nullptr;
 };
+
+// Makes a device current for its lifetime.
+using DeviceScope = platform::RunScope<Device>;
 
 // The device of the running program (the current thread's).
-Device& dev();
+inline Device& dev() { return DeviceScope::current(); }
 inline platform::Machine& pc() { return dev().pc; }
-
-// Makes `device` current for its lifetime.
-class DeviceScope {
- public:
-  explicit DeviceScope(Device& device);
-  ~DeviceScope();
-  DeviceScope(const DeviceScope&) = delete;
-  DeviceScope& operator=(const DeviceScope&) = delete;
-
- private:
-  Device* previous_;
-};
 
 }  // namespace tarvo::device

@@ -23,6 +23,7 @@ constexpr uint8_t kSetReset = 0;
 constexpr uint8_t kGraphicsMode = 5;
 constexpr uint8_t kBitMask = 8;
 constexpr uint16_t kBytesPerLine = 80;
+constexpr uint16_t kLastColumn = 639, kLastRow = 479;
 
 void gc(uint8_t index, uint8_t value) { pc().outWord(kGcIndexPort, uint16_t(index | value << 8)); }
 
@@ -70,16 +71,21 @@ void spanBytes(uint16_t a, uint16_t x1, uint16_t x2, uint8_t colour) {
 }
 
 void refreshClip() {
-  const WindowRect w = topWindowRect();
-  dev().clip = ClipRect{w.left, uint16_t(w.right + 4), w.top, uint16_t(w.bottom + 4)};
+  const Rect w = topWindowRect();
+  dev().clip = Rect{w.left, w.top, uint16_t(w.right + 4), uint16_t(w.bottom + 4)};
 }
 
 // The clamps of drawLine, drawFrame and the dialog-bound fillBox: each
 // corner is pulled in on the sides it is expected to overshoot.
+// The clip edge lies 4 pixels beyond the window, which for the full screen
+// is past the last column and row: column 640 would be column 0 of the row
+// below, so the far ends stop at the screen's edge.
 void clampToClip(uint16_t& x1, uint16_t& y1, uint16_t& x2, uint16_t& y2) {
-  const ClipRect& c = dev().clip;
+  const Rect& c = dev().clip;
   if (x2 > c.right) x2 = c.right;
   if (y2 > c.bottom) y2 = c.bottom;
+  if (x2 > kLastColumn) x2 = kLastColumn;
+  if (y2 > kLastRow) y2 = kLastRow;
   if (x1 < c.left) x1 = c.left;
   if (y1 < c.top) y1 = c.top;
 }
@@ -218,9 +224,11 @@ void fillBoxRaw(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t col
 void putPixel(uint16_t x, uint16_t y, uint16_t colour) {
   colour = limitColour(colour);
   refreshClip();
-  const ClipRect& c = dev().clip;
+  const Rect& c = dev().clip;
   if (x > c.right) x = c.right;
   if (y > c.bottom) y = c.bottom;
+  if (x > kLastColumn) x = kLastColumn;
+  if (y > kLastRow) y = kLastRow;
   if (x < c.left) x = c.left;
   if (y < c.top) y = c.top;
   hidePointer();
@@ -240,6 +248,9 @@ void drawLine(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colou
   }
   refreshClip();
   const bool leftToRight = x1 <= x2;
+  // Right to left the clamps do not see it: tested on the columns it spans.
+  const Rect& c = dev().clip;
+  if (!leftToRight && (x2 > c.right || x2 > kLastColumn || x1 < c.left)) return;
   clampToClip(x1, y1, x2, y2);
   if (y1 > y2 || (leftToRight && x1 > x2)) return;
 
@@ -301,7 +312,7 @@ void fillBox(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colour
 
 void drawCircle(uint16_t xc, uint16_t yc, uint16_t r, uint16_t colour) {
   refreshClip();
-  const ClipRect& c = dev().clip;
+  const Rect& c = dev().clip;
   if (r > uint16_t(c.right - xc)) r = uint16_t(c.right - xc);
   if (r > uint16_t(c.bottom - yc)) r = uint16_t(c.bottom - yc);
   if (r > uint16_t(xc - c.left)) r = uint16_t(xc - c.left);

@@ -10,11 +10,6 @@
 
 namespace tarvo::device {
 
-// The top window's clip rectangle, in this field order.
-struct ClipRect {
-  uint16_t left = 0, right = 640, top = 0, bottom = 480;
-};
-
 struct DrawState {
   uint16_t textColour = 0;
   uint16_t font = 0;

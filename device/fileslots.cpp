@@ -5,6 +5,7 @@
 #include "device/context.h"
 #include "device/mouse.h"
 #include "platform/dos.h"
+#include "platform/dosfiles.h"
 
 namespace tarvo::device {
 
@@ -53,22 +54,32 @@ uint16_t rawCreate(std::string_view name, uint16_t slot) {
   if (slot >= kSlotCount) return fileresult::kRefused;
   uint16_t handle = 0;
   uint16_t result = dos().createFile(name, 0, handle);
-  if (result == 0) handleOf(slot) = handle;
+  // A slot that failed to open holds no handle: DOS may give its old number
+  // to the next file opened, which a later transfer would then reach.
+  handleOf(slot) = result == 0 ? handle : 0;
   return result;
 }
 
 uint16_t rawOpen(std::string_view name, uint16_t slot) {
   if (slot >= kSlotCount) return fileresult::kRefused;
   uint16_t handle = 0;
-  uint16_t result = dos().setAttributes(name, 0) == 0 ? dos().openFile(name, kReadWrite, handle)
-                                                       : dos().createFile(name, 0, handle);
-  if (result == 0) handleOf(slot) = handle;
+  // Only a missing file is created; an existing one whose attributes could
+  // not be cleared must not be created anew, which would empty it.
+  const uint16_t cleared = dos().setAttributes(name, 0);
+  uint16_t result = cleared;
+  if (cleared == 0) result = dos().openFile(name, kReadWrite, handle);
+  if (cleared == platform::DosFiles::kFileNotFound) result = dos().createFile(name, 0, handle);
+  handleOf(slot) = result == 0 ? handle : 0;
   return result;
 }
 
+// A closed slot holds no handle: DOS gives the number to the next file it
+// opens, which a later transfer on this slot (after an open that failed)
+// would otherwise reach.
 uint16_t rawClose(uint16_t slot) {
   uint16_t handle = 0;
   if (!fileHandle(slot, handle)) return refusal(slot);
+  handleOf(slot) = 0;
   return dos().closeFile(handle);
 }
 
@@ -113,7 +124,10 @@ uint16_t fileRename(std::string_view oldName, std::string_view newName) {
 }
 
 uint16_t fileRemove(std::string_view name) {
-  if (uint16_t result = dos().setAttributes(name, 0)) return result;
+  // A link's target may refuse the change while the link itself can still
+  // go; whatever else could not be cleared, DOS refuses to delete in turn.
+  const uint16_t cleared = dos().setAttributes(name, 0);
+  if (cleared != 0 && cleared != platform::DosFiles::kAccessDenied) return cleared;
   return dos().deleteFile(name);
 }
 

@@ -32,6 +32,7 @@ uint16_t rawCreate(std::string_view name, uint16_t slot);
 // Clears the attributes of an existing file, then opens it for reading and
 // writing; a missing file is created empty.
 uint16_t rawOpen(std::string_view name, uint16_t slot);
+// Leaves the slot as one never opened.
 uint16_t rawClose(uint16_t slot);
 uint16_t rawRead(uint16_t slot, uint32_t offset, uint16_t count, void* buffer);
 uint16_t rawWrite(uint16_t slot, uint32_t offset, uint16_t count, const void* buffer);

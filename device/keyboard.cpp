@@ -16,14 +16,15 @@ constexpr uint8_t kMakeC = 0x2E;
 
 struct ExtendedKey {
   uint8_t scanCode;
-  uint8_t value;
+  uint16_t value;
 };
 constexpr ExtendedKey kExtendedKeys[] = {
-    {0x48, 30}, {0x50, 31}, {0x4D, 16}, {0x4B, 17}, {0x53, 18}, {0x52, 22}, {0x47, 23}, {0x4F, 26},
+    {0x48, key::kUp},  {0x50, key::kDown}, {0x4D, key::kRight}, {0x4B, key::kLeft},
+    {0x53, key::kDel}, {0x52, key::kIns},  {0x47, key::kHome},  {0x4F, key::kEnd},
 };
 
 uint16_t extendedKeyValue(uint8_t scanCode) {
-  if (scanCode >= 0x3B && scanCode <= 0x44) return uint16_t(scanCode + 0x65);  // F1..F10: 160..169
+  if (scanCode >= 0x3B && scanCode <= 0x44) return uint16_t(scanCode - 0x3B + key::kF1);
   for (const ExtendedKey& key : kExtendedKeys)
     if (key.scanCode == scanCode) return key.value;
   return 0;

@@ -12,6 +12,15 @@ class Machine;
 
 namespace tarvo::device {
 
+// Key values of the input loop: characters keep their code page 437 code,
+// the recognised extended keys map into the control range and to 160..169.
+namespace key {
+constexpr uint16_t kBackspace = 8, kEnter = 13, kEsc = 27;
+constexpr uint16_t kUp = 30, kDown = 31, kRight = 16, kLeft = 17, kDel = 18, kIns = 22, kHome = 23, kEnd = 26;
+constexpr uint16_t kF1 = 160, kF2 = 161, kF3 = 162, kF4 = 163, kF5 = 164, kF6 = 165, kF7 = 166, kF8 = 167,
+                   kF9 = 168, kF10 = 169;
+}  // namespace key
+
 // Where the hook sits in the program's code segment, as DOS reports it.
 constexpr platform::FarPtr kKeyboardHookAddress{0x0800, 0x0100};
 

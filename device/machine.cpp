@@ -8,6 +8,7 @@
 #include "platform/ems.h"
 #include "platform/mousedriver.h"
 #include "platform/rtc.h"
+#include "platform/speaker.h"
 #include "platform/systembios.h"
 #include "platform/videobios.h"
 #include "platform/xms.h"
@@ -24,6 +25,12 @@ constexpr uint16_t kCmosDataPort = 0x71;
 constexpr uint8_t kUpdateInProgress = 0x80;
 constexpr uint32_t kAlignmentCheck = 1u << 18;
 constexpr uint32_t kIdFlag = 1u << 21;
+constexpr uint16_t kPitControlPort = 0x43;
+constexpr uint16_t kPitChannel2Port = 0x42;
+constexpr uint8_t kChannel2SquareWave = 0xB6;  // channel 2, low then high byte, mode 3
+constexpr uint16_t kSpeakerPort = 0x61;
+constexpr uint8_t kSpeakerOn = 0x03;           // timer gate and speaker data
+constexpr uint16_t kLowestTone = 19;           // 1 193 182 / 19 still fits 16 bits
 
 MachineState& state() { return dev().machine; }
 MachineInfo& info() { return dev().machine.info; }
@@ -188,5 +195,16 @@ void readTime() {
 }
 
 void delayMilliseconds(uint16_t milliseconds) { pc().pause(uint64_t(milliseconds) * 1000); }
+
+void sound(uint16_t hertz) {
+  if (hertz < kLowestTone) return;  // the count would not fit the timer's 16 bits
+  const uint16_t count = uint16_t(platform::Speaker::kPitHz / hertz);
+  pc().out(kPitControlPort, kChannel2SquareWave);
+  pc().out(kPitChannel2Port, uint8_t(count));
+  pc().out(kPitChannel2Port, uint8_t(count >> 8));
+  pc().out(kSpeakerPort, uint8_t(pc().in(kSpeakerPort) | kSpeakerOn));
+}
+
+void noSound() { pc().out(kSpeakerPort, uint8_t(pc().in(kSpeakerPort) & ~kSpeakerOn)); }
 
 }  // namespace tarvo::device

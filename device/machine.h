@@ -59,4 +59,9 @@ void readDate();
 void delayMilliseconds(uint16_t milliseconds);
 void readTime();
 
+// The PC speaker, as the run-time library's Sound and NoSound drive it:
+// timer channel 2 at `hertz`, gated onto the speaker, and off again.
+void sound(uint16_t hertz);
+void noSound();
+
 }  // namespace tarvo::device

@@ -156,9 +156,9 @@ void loadPaletteFromSlot(uint16_t slot) {
 }
 
 // Saving reads the DAC first, so colours changed there are what is stored.
-void savePaletteToSlot(uint16_t slot) {
+uint16_t savePaletteToSlot(uint16_t slot) {
   readDacToPalette();
-  rawWrite(slot, 0, kPaletteFileSize, dev().palette.paletteBuffer.data());
+  return rawWrite(slot, 0, kPaletteFileSize, dev().palette.paletteBuffer.data());
 }
 
 }  // namespace tarvo::device

@@ -35,6 +35,7 @@ void writeAttributeColour(uint8_t attribute);
 // Palette files, on a file slot that is already open.
 constexpr uint16_t kPaletteFileSize = 767;
 void loadPaletteFromSlot(uint16_t slot);
-void savePaletteToSlot(uint16_t slot);
+// The result of the write, as rawWrite gives it.
+uint16_t savePaletteToSlot(uint16_t slot);
 
 }  // namespace tarvo::device

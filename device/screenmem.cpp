@@ -153,7 +153,10 @@ uint16_t saveScreenToXms() {
 
 uint16_t restoreScreenFromXms() {
   replaceWrites();
-  const uint16_t result = unparkPlanes(dev().screenMem.screen);
+  ScreenStore& store = dev().screenMem.screen;
+  const uint16_t result = unparkPlanes(store);
+  // The planes not reached keep no block.
+  if (result != 0) freeHandles(store);
   sequencer(kMapMask, 0x0F);
   graphics(kEnableSetReset, 0x0F);
   return result;

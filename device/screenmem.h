@@ -40,7 +40,8 @@ uint32_t rectangleBytes(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2);
 // failing step are freed at once, so a failure holds nothing.
 uint16_t saveScreenToXms();
 // The planes back from XMS, each block freed after its move: 0, or 1 when a
-// plane holds no block or a move or free fails.
+// plane holds no block or a move or free fails; the blocks still held are
+// then freed, so a failure holds nothing either.
 uint16_t restoreScreenFromXms();
 
 }  // namespace tarvo::device

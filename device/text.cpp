@@ -88,11 +88,11 @@ void drawText(uint16_t x, uint16_t y, const char* text) {
   const uint16_t width = uint16_t(w * n);
 
   uint16_t x0 = x;
-  if (ds.horizontalAlign == 1) x0 = uint16_t(x - (width >> 1));
-  else if (ds.horizontalAlign == 2) x0 = uint16_t(x - width);
+  if (ds.horizontalAlign == align::kCentred) x0 = uint16_t(x - (width >> 1));
+  else if (ds.horizontalAlign == align::kRight) x0 = uint16_t(x - width);
   uint16_t y0 = uint16_t(y - h);
-  if (ds.verticalAlign == 1) y0 = uint16_t(y - (h >> 1));
-  else if (ds.verticalAlign == 2) y0 = y;
+  if (ds.verticalAlign == align::kCentred) y0 = uint16_t(y - (h >> 1));
+  else if (ds.verticalAlign == align::kTop) y0 = y;
 
   hidePointer();
   for (uint16_t i = 0; i < n; ++i) {

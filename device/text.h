@@ -7,6 +7,13 @@
 
 namespace tarvo::device {
 
+// The alignments of setTextAlign: (x, y) is the text's left edge, centre or
+// right edge, and its bottom, centre or top.
+namespace align {
+constexpr uint16_t kLeft = 0, kCentred = 1, kRight = 2;
+constexpr uint16_t kBottom = 0, kTop = 2;
+}  // namespace align
+
 struct TextState {
   platform::FarPtr glyphTable;  // fetched by setFont only
 };

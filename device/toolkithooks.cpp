@@ -5,41 +5,37 @@
 namespace tarvo::device {
 
 namespace {
-ToolkitHooks& hooks() { return dev().hooks; }
+WindowServices& services() {
+  static WindowServices wholeScreen;
+  WindowServices* installed = dev().windowServices;
+  return installed ? *installed : wholeScreen;
+}
 }  // namespace
 
-void resetWindows() {
-  if (hooks().resetWindows) hooks().resetWindows(hooks().toolkit);
-}
+void resetWindows() { services().resetWindows(); }
 
 void dropCoveredWindows(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
-  if (hooks().dropCoveredWindows) hooks().dropCoveredWindows(hooks().toolkit, x1, y1, x2, y2);
+  services().dropCoveredWindows(x1, y1, x2, y2);
 }
 
-WindowRect topWindowRect() {
-  return hooks().topWindowRect ? hooks().topWindowRect(hooks().toolkit) : WindowRect{};
-}
+Rect topWindowRect() { return services().topWindowRect(); }
 
-bool dialogOpen() { return hooks().dialogOpen && hooks().dialogOpen(hooks().toolkit); }
+bool dialogOpen() { return services().dialogOpen(); }
 
 void setCaptureRect(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
-  if (hooks().setCaptureRect) hooks().setCaptureRect(hooks().toolkit, x1, y1, x2, y2);
+  services().setCaptureRect(x1, y1, x2, y2);
 }
 
 void releaseCapture(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
-  if (hooks().releaseCapture) hooks().releaseCapture(hooks().toolkit, x1, y1, x2, y2);
+  services().releaseCapture(x1, y1, x2, y2);
 }
 
 void setCurrentRect(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
-  if (hooks().setCurrentRect) hooks().setCurrentRect(hooks().toolkit, x1, y1, x2, y2);
+  services().setCurrentRect(x1, y1, x2, y2);
 }
 
-void recordStopLevel() {
-  if (hooks().recordStopLevel) hooks().recordStopLevel(hooks().toolkit);
-}
+void recordStopLevel() { services().recordStopLevel(); }
 
-uint8_t zoneKeyAt(uint16_t x, uint16_t y) {
-  return hooks().zoneKeyAt ? hooks().zoneKeyAt(hooks().toolkit, x, y) : 0;
-}
+uint8_t zoneKeyAt(uint16_t x, uint16_t y) { return services().zoneKeyAt(x, y); }
 
 }  // namespace tarvo::device

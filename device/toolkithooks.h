@@ -9,32 +9,33 @@
 
 #include <cstdint>
 
+#include "device/rect.h"
+
 namespace tarvo::device {
 
-struct WindowRect {
-  uint16_t left = 0, top = 0, right = 636, bottom = 476;
-};
-
-struct ToolkitHooks {
-  void* toolkit = nullptr;
-  void (*resetWindows)(void* toolkit) = nullptr;
-  void (*dropCoveredWindows)(void* toolkit, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) = nullptr;
-  WindowRect (*topWindowRect)(void* toolkit) = nullptr;
-  bool (*dialogOpen)(void* toolkit) = nullptr;
-  void (*setCaptureRect)(void* toolkit, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) = nullptr;
-  void (*releaseCapture)(void* toolkit, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) = nullptr;
+// What the toolkit answers; the defaults are the whole-screen window.
+class WindowServices {
+ public:
+  virtual ~WindowServices() = default;
+  virtual void resetWindows() {}
+  virtual void dropCoveredWindows(uint16_t, uint16_t, uint16_t, uint16_t) {}
+  virtual Rect topWindowRect() { return Rect{0, 0, 636, 476}; }
+  virtual bool dialogOpen() { return false; }
+  virtual void setCaptureRect(uint16_t, uint16_t, uint16_t, uint16_t) {}
+  virtual void releaseCapture(uint16_t, uint16_t, uint16_t, uint16_t) {}
   // enterGraphicsMode sets the key-search rectangle `current` to the screen.
-  void (*setCurrentRect)(void* toolkit, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) = nullptr;
+  virtual void setCurrentRect(uint16_t, uint16_t, uint16_t, uint16_t) {}
   // saveRectangle: stopLevel = topIndex.
-  void (*recordStopLevel)(void* toolkit) = nullptr;
+  virtual void recordStopLevel() {}
   // readClick: the key of the zone of the current level hit by (x, y), or 0.
-  uint8_t (*zoneKeyAt)(void* toolkit, uint16_t x, uint16_t y) = nullptr;
+  virtual uint8_t zoneKeyAt(uint16_t, uint16_t) { return 0; }
 };
 
-// The call-backs, each falling back to the whole-screen window.
+// The call-backs through the services in effect (the defaults when none is
+// installed).
 void resetWindows();
 void dropCoveredWindows(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2);
-WindowRect topWindowRect();
+Rect topWindowRect();
 bool dialogOpen();
 void setCaptureRect(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2);
 void releaseCapture(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2);

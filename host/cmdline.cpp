@@ -4,6 +4,9 @@
 #include <charconv>
 #include <string_view>
 
+#include "host/machinefile.h"
+#include "host/localnetware.h"
+
 namespace tarvo::host {
 
 namespace {
@@ -21,6 +24,9 @@ constexpr OptionSpec kOptions[] = {
     {"--set", Takes::Value},        {"--screenshot", Takes::Value},
     {"--scale", Takes::Value},      {"--fullscreen", Takes::Nothing},
     {"--help", Takes::Nothing},     {"--version", Takes::Nothing},
+    {"--export-menus", Takes::Nothing}, {"--import-menus", Takes::Value},
+    {"--mouse", Takes::Value},
+    {"--send", Takes::Value},
 };
 
 const OptionSpec* findOption(std::string_view name) {
@@ -40,6 +46,9 @@ bool store(Options& o, std::string_view name, const std::string& value, std::str
   else if (name == "--dir") o.dir = value;
   else if (name == "--machine") o.machine = value;
   else if (name == "--screenshot") o.screenshot = value;
+  else if (name == "--export-menus") o.exportMenus = true;
+  else if (name == "--import-menus") o.importMenus = value;
+  else if (name == "--send") o.send = value;
   else if (name == "--set") {
     auto eq = value.find('=');
     if (eq == std::string::npos || eq == 0) {
@@ -47,6 +56,12 @@ bool store(Options& o, std::string_view name, const std::string& value, std::str
       return false;
     }
     o.settings.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+  } else if (name == "--mouse") {
+    if (value != "seamless" && value != "capture") {
+      error = "--mouse needs seamless or capture, not '" + value + "'";
+      return false;
+    }
+    o.mouseCapture = value == "capture";
   } else if (name == "--scale") {
     int n = 0;
     auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
@@ -102,8 +117,12 @@ bool parseCommandLine(const std::vector<std::string>& args, Options& options, st
     }
     if (!store(o, name, value, error)) return false;
   }
-  if (!o.help && !o.version && o.headless && o.script.empty()) {
+  if (!o.help && !o.version && o.send.empty() && o.headless && o.script.empty()) {
     error = "--headless needs --script FILE";
+    return false;
+  }
+  if (o.exportMenus && !o.importMenus.empty()) {
+    error = "--export-menus and --import-menus exclude each other";
     return false;
   }
   options = std::move(o);
@@ -115,18 +134,19 @@ bool buildMachineConfig(const Options& options, const std::string& currentDir,
   platform::MachineConfig c;
   if (!options.machine.empty()) {
     std::string why;
-    if (!platform::loadMachineFile(c, options.machine, why)) {
+    if (!loadMachineFile(c, options.machine, why)) {
       error = "--machine " + options.machine + ": " + why;
       return false;
     }
   }
   for (const auto& [key, value] : options.settings) {
-    std::string why = platform::applySetting(c, key, value, currentDir);
+    std::string why = applySetting(c, key, value, currentDir);
     if (!why.empty()) {
       error = "--set " + key + "=" + value + ": " + why;
       return false;
     }
   }
+  if (c.netwareLocal) c.netware = localNetWare(readHostFacts());
   config = std::move(c);
   return true;
 }
@@ -147,6 +167,14 @@ Options:
   --screenshot FILE     write the displayed frame as PNG when the run ends
   --scale N             window scale 1..8 (default: the largest up to 2 that fits)
   --fullscreen          start in full screen; Alt+Enter toggles it
+  --export-menus        print the menus of the working directory as text, exit
+  --import-menus FILE   write the menus of the text FILE into it, exit
+  --mouse MODE          seamless (default): the shell's pointer follows the host
+                        pointer over the window; capture: a click grabs the mouse
+                        and its motion moves the pointer at the shell's mouse
+                        speeds; Ctrl+F10 switches between the two while running
+  --send TEXT           deliver TEXT as a broadcast to this user's shell that runs
+                        in a window with NetWare (exit 0: taken, 1: not)
   --help, --version     print this text or the version and exit
 Every option taking a value accepts --opt VALUE and --opt=VALUE.
 
@@ -167,9 +195,13 @@ Machine settings (default in brackets):
   mouse.answers24h  0 | 1: the driver knows function 24h [1]
   dos.memory.kb  free conventional memory [400]
   timedwait.refused  0 | 1: the BIOS refuses int 15h AH=83h [0]
-  netware        none | FILE with server, version, connections, revision,
-                 connection, user, serial, application lines [none]
+  netware        none | local (this machine's host and login name) | FILE with
+                 server, version, connections, revision, connection, user,
+                 serial, application lines [none]
   time           start of the virtual clock, ISO 8601 [2026-01-05T09:05:00]
+  dos.fault      N:full | N:io | N:denied: the Nth operation that changes a
+                 file fails as a full disk, an I/O error or a refusal, for
+                 testing what is kept [none]
   textscreen     FILE: the text screen found at start, 80 x 25 CP437 bytes
                  or UTF-8 lines [blank]
 
@@ -188,12 +220,36 @@ Script lines (UTF-8; # starts a comment; times in milliseconds):
   colours FILE      write the colour indices 0..15 as an 8-bit grey PNG
 Each line happens 10 ms after the previous one has finished: a key goes down
 and comes up 1 ms later, typed characters follow each other 10 ms apart.
+A script runs for at most 30 minutes of virtual time (a wait of at most
+1800000 ms) and writes at most 200 pictures; a longer one is refused.
+
+Menu text (--export-menus, --import-menus; UTF-8; # starts a comment line):
+  [HMENUE.INI]      the main menu, at most 7 entries; then [UNTERp.INI] for the
+                    submenu entry at position p (0..6), at most 6 entries each
+  button = TEXT     starts an entry: the button's text, 1..8 characters
+  hotkey = C        a character of the button text in the same case; unique in
+                    the menu whatever its case; not H or Z
+  text = TEXT       the line beside the button, 1..30 characters
+  kind = KIND       program (the default), or submenu in the main menu
+  run = LINE        one command line, stored with CR LF; repeatable; a program
+                    needs one; 156 bytes in all
+  tail = TEXT       the bytes after the last CR LF, when there are any
+Blanks around keys and values do not count. In a value \xHH is the code page
+437 byte HH (the export writes control characters, blanks at either end, 0xFF
+and a backslash that would read as such an escape this way); every other
+character is itself in code page 437. An import checks everything first: each
+fault is printed as FILE:LINE: reason with exit status 2, and no file changes.
+Submenu files of the old main menu that the new one does not name are removed,
+as when the menu is saved in the setup editor.
 
 Exit status:
   0  the shell left commands to run in HMTMP.BAT
   1  the user left the shell (or closed the window)
   2  a usage, machine or script error (the message names the line)
   3  a headless script ran out while the shell was still running
+
+The manual page tarvo(1) describes all of this; hmenue(1) the outer loop that
+runs the programs chosen in the menu.
 )";
 }
 

@@ -19,8 +19,12 @@ struct Options {
   std::string screenshot;   // empty: none at the end
   int scale = 0;            // 0: chosen from the desktop size
   bool fullscreen = false;
+  bool mouseCapture = false;  // --mouse capture; else seamless
   bool help = false;
   bool version = false;
+  bool exportMenus = false;
+  std::string importMenus;  // empty: no import
+  std::string send;         // --send TEXT: the broadcast to deliver (empty: none)
 };
 
 // Parses the arguments after the program name. On failure `error` holds the

@@ -16,8 +16,8 @@ DisplayWait::DisplayWait(SDL_Window* window) {
 }
 
 bool DisplayWait::wait(int ms) const {
-  pollfd p{fd_, POLLIN, 0};
-  return ::poll(&p, 1, ms) != 0;
+  pollfd p[2] = {{fd_, POLLIN, 0}, {extra_, POLLIN, 0}};
+  return ::poll(p, extra_ >= 0 ? 2 : 1, ms) != 0;
 }
 
 }  // namespace tarvo::host

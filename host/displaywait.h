@@ -13,12 +13,16 @@ class DisplayWait {
   // there is none and the caller waits through SDL).
   explicit DisplayWait(SDL_Window* window);
   bool available() const { return fd_ >= 0; }
-  // Sleeps up to `ms` milliseconds; true when the connection has something to
-  // read or a signal came, false when the time ran out.
+  // A further descriptor to wake for (-1: none), such as a listening socket.
+  void watch(int fd) { extra_ = fd; }
+  // Sleeps up to `ms` milliseconds; true when the connection or the watched
+  // descriptor has something to read or a signal came, false when the time
+  // ran out.
   bool wait(int ms) const;
 
  private:
   int fd_ = -1;
+  int extra_ = -1;
 };
 
 }  // namespace tarvo::host

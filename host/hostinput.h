@@ -22,6 +22,8 @@ class HostInput {
   virtual void placePointer(uint16_t x, uint16_t y) = 0;
   virtual void buttons(uint16_t mask) = 0;  // bit 0 left, 1 right, 2 middle
   virtual void motion(int dx, int dy) = 0;  // mickeys
+  // A host pointer over the picture at (x, y), moved by (dx, dy) pixels.
+  virtual void follow(int x, int y, int dx, int dy) = 0;
   virtual void broadcast(const std::string& cp437) = 0;
 };
 
@@ -35,6 +37,7 @@ class MachineInput final : public HostInput {
   void placePointer(uint16_t x, uint16_t y) override;
   void buttons(uint16_t mask) override;
   void motion(int dx, int dy) override;
+  void follow(int x, int y, int dx, int dy) override;
   void broadcast(const std::string& cp437) override;
 
  private:

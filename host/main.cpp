@@ -1,9 +1,11 @@
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "host/program.h"
 #include "host/run.h"
+#include "shell/context.h"
+#include "shell/menutext.h"
 
 // The window system's libraries keep some memory until the process ends; a
 // leak check of our code (a sanitizer build) must not report theirs.
@@ -12,8 +14,10 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 int main(int argc, char** argv) {
+  // A file-size limit must fail a write (EFBIG), which the DOS layer reports
+  // as a short write, instead of killing the process halfway through it.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
-  tarvo::host::Program program;
-  if (auto main = tarvo::host::programMain()) program = main;
-  return tarvo::host::run(args, program, std::cout, std::cerr);
+  return tarvo::host::run(args, tarvo::shell::shellMain, std::cout, std::cerr,
+                          {tarvo::shell::runMenuExport, tarvo::shell::runMenuImport});
 }

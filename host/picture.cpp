@@ -32,8 +32,12 @@ bool WindowPicture::prepare(SDL_Window* window) {
   surface_ = s;
   surfaceW_ = s->w;
   surfaceH_ = s->h;
-  // The largest size with the aspect kept; a window made for scale N gets N.
-  if (int64_t(s->w) * kHeight > int64_t(s->h) * kWidth) {
+  // Whole factors keep every pixel the same size; only a surface smaller
+  // than the picture gets it shrunk, with its aspect kept.
+  if (const int factor = std::min(s->w / kWidth, s->h / kHeight); factor >= 1) {
+    w_ = kWidth * factor;
+    h_ = kHeight * factor;
+  } else if (int64_t(s->w) * kHeight > int64_t(s->h) * kWidth) {
     h_ = s->h;
     w_ = int(int64_t(s->h) * kWidth / kHeight);
   } else {
@@ -56,7 +60,7 @@ bool WindowPicture::prepare(SDL_Window* window) {
   return true;
 }
 
-SDL_Rect WindowPicture::area(int top, int bottom, int left, int right) const {
+SDL_Rect WindowPicture::areaOf(int top, int bottom, int left, int right) const {
   const int first = (top * h_ + kHeight - 1) / kHeight;
   const int last = (bottom * h_ + kHeight - 1) / kHeight;  // exclusive
   const int from = (left * w_ + kWidth - 1) / kWidth;
@@ -66,7 +70,7 @@ SDL_Rect WindowPicture::area(int top, int bottom, int left, int right) const {
 
 void WindowPicture::scale(int top, int bottom, int left, int right) {
   SDL_Surface* target = direct_ ? surface_ : staging_;
-  const SDL_Rect a = area(top, bottom, left, right);
+  const SDL_Rect a = areaOf(top, bottom, left, right);
   if (a.w <= 0 || a.h <= 0) return;
   const int from = a.x - x_, to = from + a.w;
   auto* pixels = static_cast<uint8_t*>(target->pixels);
@@ -100,7 +104,7 @@ void WindowPicture::drawAll(SDL_Window* window) {
   scale(0, kHeight, 0, kWidth);
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   if (!direct_) {
-    SDL_Rect a = area(0, kHeight, 0, kWidth), to = a;
+    SDL_Rect a = areaOf(0, kHeight, 0, kWidth), to = a;
     SDL_BlitSurface(staging_, &a, surface_, &to);
   }
   SDL_UpdateWindowSurface(window);
@@ -224,7 +228,7 @@ int WindowPicture::show(SDL_Window* window, const uint32_t* rgb, const platform:
       bandHigh = uint16_t(bandHigh | changes.high[i]);
     }
     forEachRun(bandLow, bandHigh, kGapBytes, [&](int a, int b) {
-      const SDL_Rect r = area(top, y, 8 * a, 8 * b);
+      const SDL_Rect r = areaOf(top, y, 8 * a, 8 * b);
       if (r.w > 0 && r.h > 0) rects_.push_back(r);
     });
   }

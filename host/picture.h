@@ -1,5 +1,5 @@
-// The 640 x 480 picture in a window: scaled with its aspect kept (black bars
-// where the window is wider or taller), drawn straight into the window
+// The 640 x 480 picture in a window: scaled by the largest whole factor that
+// fits and centred (black around it), drawn straight into the window
 // system's framebuffer; after the first picture only the parts that changed
 // are scaled and sent again.
 #pragma once
@@ -37,12 +37,14 @@ class WindowPicture {
   void redraw(SDL_Window* window);
   // Sends the drawn picture to the window again (after an expose).
   void repaint(SDL_Window* window);
+  // Where the picture lies in the surface it was last drawn on.
+  SDL_Rect area() const { return SDL_Rect{x_, y_, w_, h_}; }
 
  private:
   bool prepare(SDL_Window* window);
   // The surface area that shows the picture's rows top..bottom - 1, columns
   // left..right - 1.
-  SDL_Rect area(int top, int bottom, int left, int right) const;
+  SDL_Rect areaOf(int top, int bottom, int left, int right) const;
   // Scales that part of the picture into the surface (locked).
   void scale(int top, int bottom, int left, int right);
   // Scales all of it and sends it.

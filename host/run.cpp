@@ -1,10 +1,13 @@
 #include "host/run.h"
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <iterator>
 #include <system_error>
 
+#include "host/broadcastchannel.h"
 #include "host/cmdline.h"
 #include "host/headless.h"
 #include "host/hostinput.h"
@@ -18,8 +21,32 @@
 
 namespace tarvo::host {
 
+namespace {
+
+// Export or import the menus of `dir` and exit; no front end, no program.
+int runMenuText(const Options& options, const MenuText& menuText, const platform::MachineConfig& config,
+                const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
+  if (!(options.exportMenus ? bool(menuText.exportMenus) : bool(menuText.importMenus))) {
+    err << "tarvo: the menu text is not built\n";
+    return 2;
+  }
+  platform::Machine machine(config, platform::Clock::makeVirtual(config.time));
+  machine.dos().setWorkingDirectory(dir.lexically_normal().string());
+  if (options.exportMenus) return menuText.exportMenus(machine, out, err);
+  std::ifstream in(options.importMenus, std::ios::binary);
+  std::string text;
+  if (in) text.assign(std::istreambuf_iterator<char>(in), {});
+  if (!in || in.bad()) {
+    err << "tarvo: --import-menus " << options.importMenus << ": cannot read it\n";
+    return 2;
+  }
+  return menuText.importMenus(machine, text, options.importMenus, err);
+}
+
+}  // namespace
+
 int run(const std::vector<std::string>& args, const Program& program, std::ostream& out,
-        std::ostream& err) {
+        std::ostream& err, const MenuText& menuText) {
   namespace fs = std::filesystem;
   Options options;
   std::string error;
@@ -35,6 +62,7 @@ int run(const std::vector<std::string>& args, const Program& program, std::ostre
     out << versionText();
     return 0;
   }
+  if (!options.send.empty()) return sendBroadcast(broadcastSocketPath(), options.send, err);
 
   std::error_code ec;
   const fs::path current = fs::current_path(ec);
@@ -53,10 +81,8 @@ int run(const std::vector<std::string>& args, const Program& program, std::ostre
     err << "tarvo: --dir " << options.dir << ": not a directory\n";
     return 2;
   }
-  if (!program) {
-    err << "tarvo: the shell is not built yet\n";
-    return 2;
-  }
+  if (options.exportMenus || !options.importMenus.empty())
+    return runMenuText(options, menuText, config, dir, out, err);
 
   platform::Machine machine(config, options.headless ? platform::Clock::makeVirtual(config.time)
                                                      : platform::Clock::makeReal());
@@ -65,16 +91,27 @@ int run(const std::vector<std::string>& args, const Program& program, std::ostre
   std::optional<ScriptRunner> runner;
   if (!options.script.empty()) runner.emplace(options.script, scheduleScript(script, machine.now()));
 
+  // Declared before the front end, which uses it until it goes.
+  std::unique_ptr<BroadcastChannel> channel;
   std::unique_ptr<platform::HostLink> front;
   if (options.headless) {
     front = std::make_unique<HeadlessFrontEnd>(*runner, input, err);
   } else {
-    front = WindowFrontEnd::open(machine, WindowOptions{options.scale, options.fullscreen}, error,
-                                 runner ? &*runner : nullptr, &err, &input);
-    if (!front) {
+    auto window = WindowFrontEnd::open(machine, WindowOptions{options.scale, options.fullscreen, options.mouseCapture},
+                                       error, runner ? &*runner : nullptr, &err, &input);
+    if (!window) {
       err << "tarvo: " << error << '\n';
       return 2;
     }
+    // Headless runs take their broadcasts from the script only.
+    if (config.netware) {
+      channel = BroadcastChannel::open(broadcastSocketPath(), error);
+      if (channel)
+        window->setBroadcastChannel(channel.get());
+      else
+        err << "tarvo: no broadcasts through --send: " << error << '\n';
+    }
+    front = std::move(window);
   }
   machine.setHostLink(front.get());
 

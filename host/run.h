@@ -14,11 +14,19 @@ namespace tarvo::host {
 
 using Program = std::function<int(platform::Machine&)>;
 
-// Runs `program` (empty: no program is built) as the command line `args`
+// The menu files as text (--export-menus, --import-menus), done by the
+// shell on a machine whose working directory is set; empty: not built.
+struct MenuText {
+  std::function<int(platform::Machine&, std::ostream& out, std::ostream& err)> exportMenus;
+  std::function<int(platform::Machine&, const std::string& text, const std::string& source, std::ostream& err)>
+      importMenus;
+};
+
+// Runs `program` (the shell, or a test's own) as the command line `args`
 // (without the program name) asks, writing messages to `out` and `err`.
 // Returns the exit status: the program's, or 2 for a usage, machine or
 // script error, 3 when a headless script ran out.
 int run(const std::vector<std::string>& args, const Program& program, std::ostream& out,
-        std::ostream& err);
+        std::ostream& err, const MenuText& menuText = {});
 
 }  // namespace tarvo::host

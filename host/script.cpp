@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "host/scriptrunner.h"
 #include "platform/cp437.h"
 #include "platform/scancodes.h"
 
@@ -217,6 +218,8 @@ bool parseScript(std::string_view text, const std::string& name, Script& script,
   result.name = name;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   int number = 0;
+  int pictures = 0;
+  uint64_t elapsed = 0;
   while (!text.empty()) {
     ++number;
     size_t nl = text.find('\n');
@@ -235,6 +238,15 @@ bool parseScript(std::string_view text, const std::string& name, Script& script,
     ScriptLine parsed;
     parsed.line = number;
     if (!parser.parse(line, parsed)) return fail(parser.why);
+    if (parsed.kind == Kind::Screenshot || parsed.kind == Kind::Colours) {
+      if (++pictures > kMaxPictures)
+        return fail("more than " + std::to_string(kMaxPictures) + " screenshot and colours lines");
+    }
+    // The line's time as the schedule will give it, with the gaps around it.
+    elapsed += kLineGapUs + lineDuration(parsed);
+    if (elapsed + kLineGapUs > kMaxScriptTimeUs)
+      return fail("the script runs longer than " + std::to_string(kMaxScriptTimeUs / 60'000'000) +
+                  " minutes of virtual time");
     result.lines.push_back(std::move(parsed));
   }
   script = std::move(result);

@@ -27,10 +27,14 @@ struct Script {
   std::vector<ScriptLine> lines;
 };
 
-// Limits that keep a broken or hostile file from costing more than a moment.
+// Limits that bound what a broken or hostile file can cost. The virtual
+// time bounds the work: the costliest screen saver draws half an hour of it
+// in a few seconds of processor time, idle time costs far less.
 inline constexpr size_t kMaxScriptLineBytes = 4096;
 inline constexpr size_t kMaxScriptBytes = 16u << 20;
-inline constexpr uint32_t kMaxWaitMs = 86'400'000;  // a day
+inline constexpr uint32_t kMaxWaitMs = 1'800'000;        // half an hour
+inline constexpr uint64_t kMaxScriptTimeUs = 1'800'000'000;  // the whole script, also half an hour
+inline constexpr int kMaxPictures = 200;                  // screenshot and colours lines
 inline constexpr int kMaxMickeys = 32767;
 
 using KeyLookup = std::function<std::optional<platform::ScanKey>(std::string_view)>;

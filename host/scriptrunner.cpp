@@ -83,6 +83,11 @@ struct Builder {
 
 }  // namespace
 
+uint64_t lineDuration(const ScriptLine& line) {
+  Builder b;
+  return b.line(line, 0);
+}
+
 ScriptSchedule scheduleScript(const Script& script, uint64_t start) {
   Builder b;
   uint64_t t = start + kLineGapUs;

@@ -44,6 +44,8 @@ struct ScriptSchedule {
 };
 
 ScriptSchedule scheduleScript(const Script& script, uint64_t start = 0);
+// How long one line takes, without the gap before it.
+uint64_t lineDuration(const ScriptLine& line);
 
 class ScriptRunner {
  public:

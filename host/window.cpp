@@ -3,10 +3,16 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string>
 
+#include "host/broadcastchannel.h"
 #include "host/keymap.h"
+#include "host/windowsystem.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
+#include "platform/mousedriver.h"
+
+#include "platform/netware.h"
 #include "platform/scanout.h"
 #include "platform/speaker.h"
 
@@ -16,8 +22,10 @@ namespace {
 
 constexpr int kWidth = platform::Frame::kWidth;
 constexpr int kHeight = platform::Frame::kHeight;
-constexpr const char* kTitleFree = "Tarvo \u2014 click to capture the mouse";
-constexpr const char* kTitleCaptured = "Tarvo \u2014 Ctrl+F10 releases the mouse";
+// Plain ASCII: Xlib turns any other title into garbage in a C locale.
+constexpr const char* kTitleSeamless = "Tarvo - mouse: seamless (Ctrl+F10: capture)";
+constexpr const char* kTitleCaptured = "Tarvo - mouse: captured (Ctrl+F10: seamless)";
+constexpr const char* kTitleCaptureFree = "Tarvo - mouse: capture, click to grab (Ctrl+F10: seamless)";
 
 uint16_t buttonBit(uint8_t sdlButton) {
   switch (sdlButton) {
@@ -26,6 +34,46 @@ uint16_t buttonBit(uint8_t sdlButton) {
     case SDL_BUTTON_MIDDLE: return 4;
     default: return 0;
   }
+}
+
+int buttonIndex(uint16_t bit) { return bit == 1 ? 0 : bit == 2 ? 1 : 2; }
+
+// a / b rounded down, for a window position left of or above the picture.
+int floorDiv(int64_t a, int64_t b) { return int(a >= 0 ? a / b : -((-a + b - 1) / b)); }
+
+// SDL falls back to drivers that show nothing when it finds no display.
+bool invisibleDriver(const char* name) {
+  return name && (SDL_strcmp(name, "offscreen") == 0 || SDL_strcmp(name, "dummy") == 0);
+}
+
+// True when SDL_VIDEODRIVER (a comma-separated list) names `driver`.
+bool driverAskedFor(const char* driver) {
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (!asked) return false;
+  std::string list = asked;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(',', start);
+    if (end == std::string::npos) end = list.size();
+    if (SDL_strcasecmp(list.substr(start, end - start).c_str(), driver) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+std::string noDisplay() {
+  const char* x = SDL_getenv("DISPLAY");
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  std::string why;
+  if ((x && *x) || (wayland && *wayland)) {
+    why = "cannot open a window: the display";
+    if (x && *x) why += std::string(" DISPLAY=") + x;
+    if (wayland && *wayland) why += std::string(" WAYLAND_DISPLAY=") + wayland;
+    why += " cannot be reached";
+  } else {
+    why = "cannot open a window: there is no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+  }
+  return why + "; use --headless with --script FILE to run without one";
 }
 
 int autoScale() {
@@ -49,12 +97,18 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(platform::Machine& machine,
             "); use --headless with --script FILE to run without one";
     return nullptr;
   }
+  if (const char* driver = SDL_GetCurrentVideoDriver();
+      invisibleDriver(driver) && !driverAskedFor(driver)) {
+    error = noDisplay();
+    SDL_Quit();
+    return nullptr;
+  }
   std::unique_ptr<WindowFrontEnd> w(new WindowFrontEnd);
   w->scale_ = options.scale > 0 ? options.scale : autoScale();
-  w->fullscreen_ = options.fullscreen;
-  w->window_ = SDL_CreateWindow(kTitleFree, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                kWidth * w->scale_, kHeight * w->scale_,
-                                options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  w->captureMode_ = options.mouseCapture;
+  w->window_ = SDL_CreateWindow(w->captureMode_ ? kTitleCaptureFree : kTitleSeamless,
+                                SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                kWidth * w->scale_, kHeight * w->scale_, SDL_WINDOW_RESIZABLE);
   if (!w->window_ || !SDL_GetWindowSurface(w->window_)) {
     error = std::string("cannot open a window: ") + SDL_GetError() +
             "; use --headless with --script FILE to run without one";
@@ -66,9 +120,13 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(platform::Machine& machine,
   w->err_ = err;
   w->sound_ = std::make_unique<SpeakerSound>();
   w->display_ = std::make_unique<DisplayWait>(w->window_);
+  SDL_SetWindowMinimumSize(w->window_, kWidth, kHeight);
+  // Seamless: over the window only the shell's pointer shows.
+  SDL_ShowCursor(w->captureMode_ ? SDL_ENABLE : SDL_DISABLE);
   SDL_StartTextInput();
   // The window's first events (shown, exposed) come before any picture.
   SDL_PumpEvents();
+  if (options.fullscreen) w->toggleFullscreen();
   SDL_FlushEvent(SDL_WINDOWEVENT);
   return w;
 }
@@ -99,8 +157,9 @@ void WindowFrontEnd::deliver(platform::Machine& machine) {
 }
 
 uint64_t WindowFrontEnd::nextEventTime(const platform::Machine& machine) {
-  uint64_t next = kNever;
-  if (script_ && !scriptFailed_ && !script_->ranOut(machine.now())) next = script_->nextTime();
+  uint64_t next = heldUntil_;
+  if (script_ && !scriptFailed_ && !script_->ranOut(machine.now()))
+    next = std::min(next, script_->nextTime());
   if (machine.pictureGeneration() != shownGeneration_)
     next = std::min(next, lastPresent_ + kFrameIntervalUs);
   return next;
@@ -116,6 +175,12 @@ void WindowFrontEnd::sleepUntil(platform::Machine& machine, uint64_t until) {
   const uint64_t now = machine.now();
   if (now >= until) return;
   const int ms = int(std::min<uint64_t>((until - now + 999) / 1000, 1000));
+  if (heldUntil_ != kNever) {
+    // A release waits at the head of the queue; what comes after it waits too.
+    SDL_Delay(Uint32(ms));
+    pump(machine);
+    return;
+  }
   if (quiet(now)) {
     // Events SDL's own calls may have read stay unseen by the connection.
     if (touched_) {
@@ -132,16 +197,32 @@ void WindowFrontEnd::sleepUntil(platform::Machine& machine, uint64_t until) {
     pump(machine);
   } else {
     lastPump_ = machine.now();
+    pollChannel(machine);
   }
+}
+
+void WindowFrontEnd::setBroadcastChannel(BroadcastChannel* channel) {
+  channel_ = channel;
+  display_->watch(channel ? channel->fd() : -1);
+}
+
+// Called wherever the front end looks at the host's events, so a sender
+// waits no longer than a key would.
+void WindowFrontEnd::pollChannel(platform::Machine& machine) {
+  if (channel_) channel_->poll(machine.netware());
 }
 
 void WindowFrontEnd::pump(platform::Machine& machine) {
   pumped_ = true;
   lastPump_ = machine.now();
   touched_ = false;
+  pollChannel(machine);
   SDL_PumpEvents();
+  heldUntil_ = kNever;
   SDL_Event e, next;
-  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+  while (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+    if (holdRelease(e, lastPump_)) break;
+    SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     lastActivity_ = lastPump_;
     bool hasNext = SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
     if (handle(machine, e, hasNext ? &next : nullptr))
@@ -161,7 +242,10 @@ bool WindowFrontEnd::handle(platform::Machine& machine, const SDL_Event& e, cons
         touched_ = true;
       }
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) redraw();
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) capture(false);
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        capture(false);
+        releaseButtons();
+      }
       return false;
     case SDL_KEYDOWN: {
       const SDL_Scancode sc = e.key.keysym.scancode;
@@ -171,8 +255,8 @@ bool WindowFrontEnd::handle(platform::Machine& machine, const SDL_Event& e, cons
         swallowedKeys_.set(size_t(sc));
         return false;
       }
-      if (sc == SDL_SCANCODE_F10 && (mod & KMOD_CTRL) && captured_) {
-        capture(false);
+      if (sc == SDL_SCANCODE_F10 && (mod & KMOD_CTRL)) {
+        if (!e.key.repeat) setCaptureMode(machine, !captureMode_);
         swallowedKeys_.set(size_t(sc));
         return false;
       }
@@ -201,11 +285,15 @@ bool WindowFrontEnd::handle(platform::Machine& machine, const SDL_Event& e, cons
       return false;
     case SDL_MOUSEBUTTONDOWN: {
       const uint16_t bit = buttonBit(e.button.button);
-      if (!captured_) {
+      if (captureMode_ && !captured_) {
         swallowedButtons_ |= bit;
         capture(true);
-      } else if (bit) {
+        return false;
+      }
+      if (!captureMode_) follow(e.button.x, e.button.y, 0, 0);
+      if (bit) {
         buttons_ |= bit;
+        pressedAt_[buttonIndex(bit)] = machine.now();
         input_->buttons(buttons_);
       }
       return false;
@@ -221,7 +309,11 @@ bool WindowFrontEnd::handle(platform::Machine& machine, const SDL_Event& e, cons
       return false;
     }
     case SDL_MOUSEMOTION:
-      if (captured_ && (e.motion.xrel || e.motion.yrel)) input_->motion(e.motion.xrel, e.motion.yrel);
+      if (captured_) {
+        if (e.motion.xrel || e.motion.yrel) input_->motion(e.motion.xrel, e.motion.yrel);
+      } else if (!captureMode_) {
+        follow(e.motion.x, e.motion.y, e.motion.xrel, e.motion.yrel);
+      }
       return false;
     default:
       return false;
@@ -235,29 +327,96 @@ void WindowFrontEnd::typeText(const char* utf8) {
   }
 }
 
+bool WindowFrontEnd::holdRelease(const SDL_Event& e, uint64_t now) {
+  if (e.type != SDL_MOUSEBUTTONUP) return false;
+  const uint16_t bit = buttonBit(e.button.button);
+  if (!(buttons_ & bit)) return false;
+  const uint64_t until = pressedAt_[buttonIndex(bit)] + kShortestPressUs;
+  if (now >= until) return false;
+  heldUntil_ = until;
+  return true;
+}
+
+void WindowFrontEnd::releaseButtons() {
+  if (!buttons_) return;
+  buttons_ = 0;
+  input_->buttons(0);
+}
+
+int WindowFrontEnd::pictureX(int x) const {
+  const SDL_Rect a = picture_.area();
+  return a.w > 0 ? floorDiv(int64_t(x - a.x) * kWidth, a.w) : x;
+}
+
+int WindowFrontEnd::pictureY(int y) const {
+  const SDL_Rect a = picture_.area();
+  return a.h > 0 ? floorDiv(int64_t(y - a.y) * kHeight, a.h) : y;
+}
+
+void WindowFrontEnd::follow(int x, int y, int dx, int dy) {
+  const int px = pictureX(x), py = pictureY(y);
+  input_->follow(px, py, px - pictureX(x - dx), py - pictureY(y - dy));
+}
+
 void WindowFrontEnd::capture(bool on) {
   if (on == captured_) return;
   if (on) {
     if (SDL_SetRelativeMouseMode(SDL_TRUE) != 0) return;  // not here: the mouse stays free
   } else {
     SDL_SetRelativeMouseMode(SDL_FALSE);
-    if (buttons_) {
-      buttons_ = 0;
-      input_->buttons(0);
-    }
+    releaseButtons();
   }
   captured_ = on;
   updateTitle();
 }
 
+void WindowFrontEnd::setCaptureMode(platform::Machine& machine, bool on) {
+  if (on == captureMode_) return;
+  captureMode_ = on;
+  if (on) {
+    capture(true);  // the key came from this window: it has the mouse's focus
+  } else {
+    capture(false);
+    releaseButtons();
+    // The host pointer takes over where the shell's pointer stands.
+    const platform::PointerImage p = machine.mouse().pointerImage();
+    const SDL_Rect a = picture_.area();
+    if (a.w > 0 && a.h > 0)
+      SDL_WarpMouseInWindow(window_, a.x + int((p.x * int64_t(a.w) + a.w / 2) / kWidth),
+                            a.y + int((p.y * int64_t(a.h) + a.h / 2) / kHeight));
+  }
+  SDL_ShowCursor(on ? SDL_ENABLE : SDL_DISABLE);
+  updateTitle();
+}
+
 void WindowFrontEnd::updateTitle() {
-  SDL_SetWindowTitle(window_, captured_ ? kTitleCaptured : kTitleFree);
+  SDL_SetWindowTitle(window_, !captureMode_ ? kTitleSeamless
+                              : captured_   ? kTitleCaptured
+                                            : kTitleCaptureFree);
   touched_ = true;
 }
 
 void WindowFrontEnd::toggleFullscreen() {
   fullscreen_ = !fullscreen_;
-  SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (fullscreen_ && !windowManagerRunning(window_)) {
+    // Nobody would carry out the request: the window covers its screen itself.
+    SDL_Rect screen;
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &screen) != 0) {
+      fullscreen_ = false;
+      return;
+    }
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_SetWindowPosition(window_, screen.x, screen.y);
+    SDL_SetWindowSize(window_, screen.w, screen.h);
+    ownFullscreen_ = true;
+  } else if (!fullscreen_ && ownFullscreen_) {
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    ownFullscreen_ = false;
+  } else {
+    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  }
   touched_ = true;
   redraw();
 }

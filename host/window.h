@@ -24,9 +24,15 @@ struct Frame;
 
 namespace tarvo::host {
 
+class BroadcastChannel;
+
 struct WindowOptions {
   int scale = 0;  // 0: the largest up to 2 that fits the desktop
   bool fullscreen = false;
+  // Seamless (false): the shell's pointer stands where the host pointer is
+  // over the picture. Capture: a click grabs the mouse and its motion reaches
+  // the PC as mickeys only.
+  bool mouseCapture = false;
 };
 
 class WindowFrontEnd final : public platform::HostLink {
@@ -45,6 +51,9 @@ class WindowFrontEnd final : public platform::HostLink {
   // kStillUs is shown at its first change, so a key shows its answer at once.
   static constexpr uint64_t kBusyPresentUs = 1'000;
   static constexpr uint64_t kStillUs = 100'000;
+  // A button goes up no sooner than this after it went down, so that the
+  // program's polls see even a touchpad's tap.
+  static constexpr uint64_t kShortestPressUs = 40'000;
 
   // Opens the window; nullptr and `error` when there is no display. Input goes
   // to the machine's units unless `input` is given; `script` (optional) is
@@ -62,12 +71,19 @@ class WindowFrontEnd final : public platform::HostLink {
   uint64_t nextEventTime(const platform::Machine& machine) override;
   void sleepUntil(platform::Machine& machine, uint64_t until) override;
 
+  // Messages from `channel` (nullptr: none) reach the machine's NetWare
+  // stand-in while the window runs; a quiet wait wakes for its senders.
+  void setBroadcastChannel(BroadcastChannel* channel);
+
   // Shows all of `frame` now, whatever was shown before.
   void present(const platform::Frame& frame);
 
-  bool mouseCaptured() const { return captured_; }
+  bool mouseCaptured() const { return captured_; }  // grabbed now
+  bool captureMode() const { return captureMode_; }  // else seamless
   bool fullscreen() const { return fullscreen_; }
   int scale() const { return scale_; }
+  // Where the picture lies in the window's surface.
+  SDL_Rect pictureArea() const { return picture_.area(); }
   // Frames taken from scan-out and shown (only their changed parts are drawn).
   uint64_t framesPresented() const { return framesPresented_; }
   uint64_t lastPresentAt() const { return lastPresent_; }  // machine time of the latest
@@ -77,11 +93,20 @@ class WindowFrontEnd final : public platform::HostLink {
  private:
   WindowFrontEnd() = default;
   void pump(platform::Machine& machine);
+  void pollChannel(platform::Machine& machine);
   bool quiet(uint64_t now) const;
   // Handles `e`; true when it used up `next` too (the text of a key).
   bool handle(platform::Machine& machine, const SDL_Event& e, const SDL_Event* next);
   void typeText(const char* utf8);
   void capture(bool on);
+  void setCaptureMode(platform::Machine& machine, bool on);
+  void releaseButtons();
+  // The picture pixel under window position (x, y), outside the picture too.
+  int pictureX(int x) const;
+  int pictureY(int y) const;
+  void follow(int x, int y, int dx, int dy);
+  // True when the release `e` must wait for the press to have lasted.
+  bool holdRelease(const SDL_Event& e, uint64_t now);
   void toggleFullscreen();
   void updateTitle();
   // `waiting`: the program is about to wait.
@@ -96,9 +121,13 @@ class WindowFrontEnd final : public platform::HostLink {
   std::ostream* err_ = nullptr;
   std::unique_ptr<SpeakerSound> sound_;
   std::unique_ptr<DisplayWait> display_;
+  BroadcastChannel* channel_ = nullptr;
 
   int scale_ = 1;
   bool fullscreen_ = false;
+  bool ownFullscreen_ = false;  // full screen by covering the screen: no window manager
+  SDL_Rect windowed_{};         // the window's place before that
+  bool captureMode_ = false;
   bool captured_ = false;
   bool scriptFailed_ = false;
   bool pumped_ = false;
@@ -112,6 +141,8 @@ class WindowFrontEnd final : public platform::HostLink {
   uint64_t firstPresentAt_ = kNever;
   uint16_t buttons_ = 0;         // as the PC sees them
   uint16_t swallowedButtons_ = 0;  // the click that captured the mouse
+  uint64_t pressedAt_[3]{};         // machine time each button went down
+  uint64_t heldUntil_ = kNever;     // a release waits in the queue until then
   std::bitset<512> swallowedKeys_;  // keys whose going up the PC must not see
 };
 

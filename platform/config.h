@@ -27,6 +27,14 @@ struct NetWareConfig {
   uint8_t application[2] = {0, 0};
 };
 
+// A failing disk: the `at`th operation that changes a file (create, write,
+// truncate, rename, delete, attribute change) fails; 0 never.
+enum class DiskFaultKind : uint8_t { DiskFull, IoError, AccessDenied };
+struct DiskFault {
+  uint32_t at = 0;
+  DiskFaultKind kind = DiskFaultKind::DiskFull;
+};
+
 struct MachineConfig {
   AdapterKind vga = AdapterKind::Vga;
   uint16_t vesaVersion = 102;            // major * 100 + minor, as "vesa.version"
@@ -44,20 +52,11 @@ struct MachineConfig {
   bool mouseAnswers24h = true;           // a driver that does not know function 24h
   uint32_t dosMemoryKb = 400;            // free conventional memory for DOS blocks
   bool timedWaitRefused = false;         // the BIOS refuses int 15h AH=83h
+  DiskFault diskFault;
   std::optional<NetWareConfig> netware;  // absent: no NetWare shell
+  bool netwareLocal = false;             // "netware = local": the host fills in its own facts
   LocalDateTime time{2026, 1, 5, 1, 9, 5, 0, 0};
   std::vector<uint8_t> textScreen;       // 2000 CP437 bytes, or empty (blank)
 };
-
-// Reading settings. Each function returns an empty string on success, else the
-// reason the value was refused. `baseDir` resolves relative file names.
-std::string applySetting(MachineConfig& config, const std::string& key, const std::string& value,
-                         const std::string& baseDir);
-// Reads `key = value` lines of a machine file; on failure `error` names the
-// line number and the reason.
-bool loadMachineFile(MachineConfig& config, const std::string& path, std::string& error);
-bool loadNetWareFile(NetWareConfig& netware, const std::string& path, std::string& error);
-// A text screen file: exactly 2000 CP437 bytes, or UTF-8 lines (at most 25 of 80).
-bool loadTextScreen(std::vector<uint8_t>& screen, const std::string& path, std::string& error);
 
 }  // namespace tarvo::platform

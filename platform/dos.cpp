@@ -17,7 +17,9 @@ constexpr uint32_t kParagraphsPerKb = 64;
 Dos::Dos(Machine& machine)
     : machine_(machine),
       memory_(Memory::kDosPoolSegment,
-              std::min<uint32_t>(machine.config().dosMemoryKb, 1024) * kParagraphsPerKb) {}
+              std::min<uint32_t>(machine.config().dosMemoryKb, 1024) * kParagraphsPerKb) {
+  files_.injectFault(machine.config().diskFault);
+}
 
 uint16_t Dos::createFile(std::string_view name, uint16_t attributes, uint16_t& handle) {
   machine_.service();

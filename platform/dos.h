@@ -21,6 +21,7 @@ class Dos {
   // Host side: the directory that DOS sees as its current one.
   void setWorkingDirectory(const std::string& hostPath) { files_.setWorkingDirectory(hostPath); }
   const std::string& workingDirectory() const { return files_.workingDirectory(); }
+  DosFiles& files() { return files_; }
 
   // Files, by plain 8.3 names in the working directory.
   uint16_t createFile(std::string_view name, uint16_t attributes, uint16_t& handle);  // 3Ch

@@ -154,6 +154,23 @@ std::string DosFiles::hostPath(const std::string& hostName) const {
   return directory_ + "/" + hostName;
 }
 
+bool DosFiles::faultHere() {
+  ++changes_;
+  return fault_.at != 0 && changes_ == fault_.at;
+}
+
+bool DosFiles::staysInside(const std::string& path) const {
+  struct stat link;
+  if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
+  char* target = realpath(path.c_str(), nullptr);
+  char* base = realpath(directory_.c_str(), nullptr);
+  const bool inside = target && base && std::strncmp(target, base, std::strlen(base)) == 0 &&
+                      target[std::strlen(base)] == '/';
+  std::free(target);
+  std::free(base);
+  return inside;
+}
+
 DosFiles::Found DosFiles::find(const std::string& dosName) const {
   Found found;
   DIR* dir = opendir(directory_.c_str());
@@ -219,13 +236,14 @@ uint16_t DosFiles::createFile(std::string_view name, uint16_t attributes, uint16
   if (Device d = deviceNamed(*dosName); d != Device::None) return attachDevice(d, handle);
   Found found = find(*dosName);
   if (found.error) return found.error;
+  if (faultHere()) return kAccessDenied;
   int fd;
   std::string path;
   if (!found.hostName.empty()) {
     path = hostPath(found.hostName);
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return dosError(errno);
-    if (!S_ISREG(st.st_mode) || isReadOnly(st)) return kAccessDenied;
+    if (!S_ISREG(st.st_mode) || isReadOnly(st) || !staysInside(path)) return kAccessDenied;
     fd = ::open(path.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC | O_NOCTTY);
   } else {
     path = hostPath(cp437ToUtf8(*dosName));
@@ -253,7 +271,7 @@ uint16_t DosFiles::openFile(std::string_view name, uint8_t accessMode, uint16_t&
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return dosError(errno);
   if (!S_ISREG(st.st_mode)) return kAccessDenied;
-  if (access != 0 && isReadOnly(st)) return kAccessDenied;
+  if (access != 0 && (isReadOnly(st) || !staysInside(path))) return kAccessDenied;
   static constexpr int kFlags[3] = {O_RDONLY, O_WRONLY, O_RDWR};
   int fd = ::open(path.c_str(), kFlags[access] | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return dosError(errno);
@@ -306,11 +324,18 @@ uint16_t DosFiles::writeFile(uint16_t handle, const void* buffer, uint16_t count
   Entry* e = file(handle);
   if (!e) return kInvalidHandle;
   if (e->access == 0) return kAccessDenied;
-  if (count == 0) return ftruncate(e->fd, off_t(e->position)) == 0 ? 0 : dosError(errno);
+  const bool fails = faultHere();
+  if (count == 0) {
+    if (fails) return kAccessDenied;
+    return ftruncate(e->fd, off_t(e->position)) == 0 ? 0 : dosError(errno);
+  }
+  if (fails && fault_.kind != DiskFaultKind::DiskFull) return kAccessDenied;
+  // A full disk takes the first half of the bytes.
+  const uint16_t room = fails ? uint16_t(count / 2) : count;
   const auto* bytes = static_cast<const uint8_t*>(buffer);
   size_t done = 0;
-  while (done < count) {
-    ssize_t n = pwrite(e->fd, bytes + done, count - done, off_t(e->position) + off_t(done));
+  while (done < room) {
+    ssize_t n = pwrite(e->fd, bytes + done, room - done, off_t(e->position) + off_t(done));
     if (n > 0) {
       done += size_t(n);
     } else if (n < 0 && errno == EINTR) {
@@ -376,18 +401,28 @@ uint16_t DosFiles::getAttributes(std::string_view name, uint16_t& attributes) {
 uint16_t DosFiles::setAttributes(std::string_view name, uint16_t attributes) {
   std::string path;
   struct stat st;
-  if (uint16_t error = existingFile(name, path, st)) return error;
+  const uint16_t error = existingFile(name, path, st);
+  // A link that leads nowhere or out of the directory is refused, not "not found".
+  if (!path.empty() && !staysInside(path)) return kAccessDenied;
+  if (error) return error;
   // Archive is accepted and not kept; the bits a file cannot take are refused.
   if (attributes & ~(kReadOnly | kHidden | kSystem | kArchive)) return kAccessDenied;
   if (!S_ISREG(st.st_mode)) return kAccessDenied;
+  if (faultHere()) return kAccessDenied;
   return applyAttributes(path, st, attributes);
 }
 
 uint16_t DosFiles::deleteFile(std::string_view name) {
   std::string path;
   struct stat st;
-  if (uint16_t error = existingFile(name, path, st)) return error;
-  if (!S_ISREG(st.st_mode) || isReadOnly(st)) return kAccessDenied;
+  const uint16_t error = existingFile(name, path, st);
+  // A link is a name in this directory: deleting it leaves its target alone.
+  struct stat link;
+  const bool isLink = !path.empty() && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+  if (error && !isLink) return error;
+  if (!isLink && (!S_ISREG(st.st_mode) || isReadOnly(st))) return kAccessDenied;
+  if (faultHere()) return kAccessDenied;
+  if (isLink) return ::unlink(path.c_str()) == 0 ? 0 : dosError(errno);
   return ::unlink(path.c_str()) == 0 ? 0 : dosError(errno);
 }
 
@@ -402,6 +437,7 @@ uint16_t DosFiles::renameFile(std::string_view oldName, std::string_view newName
   Found target = find(*to);
   if (target.error) return target.error;
   if (!target.hostName.empty()) return kAccessDenied;
+  if (faultHere()) return kAccessDenied;
   if (::rename(hostPath(source.hostName).c_str(), hostPath(cp437ToUtf8(*to)).c_str()) != 0)
     return dosError(errno);
   return 0;

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/config.h"
+
 namespace tarvo::platform {
 
 class DosFiles {
@@ -73,6 +75,12 @@ class DosFiles {
   // Longer parts are cut to 8 and 3 characters as DOS does.
   static std::optional<std::string> canonicalName(std::string_view name);
 
+  // A failing disk: the fault's operation among those that change files
+  // fails; disk full stops a write after half its bytes (a short write) and
+  // refuses anything else. `changes` counts those operations so far.
+  void injectFault(const DiskFault& fault) { fault_ = fault; }
+  uint32_t changes() const { return changes_; }
+
  private:
   struct Entry {
     Device device = Device::None;
@@ -88,13 +96,22 @@ class DosFiles {
   std::string hostPath(const std::string& hostName) const;
   // An existing file (not a device) by its DOS name: its host path and status.
   uint16_t existingFile(std::string_view name, std::string& path, struct stat& st) const;
+  // False for a link whose target lies outside the working directory (or
+  // cannot be found): writes, truncation and attribute changes must not
+  // follow it there.
+  bool staysInside(const std::string& path) const;
   int freeHandle() const;
   Entry* file(uint16_t handle);
   uint16_t attach(int fd, uint8_t access, uint16_t& handle);
   uint16_t attachDevice(Device device, uint16_t& handle);
 
+  // True when this change is the one the fault hits.
+  bool faultHere();
+
   std::string directory_ = ".";
   Entry handles_[kHandleCount];
+  DiskFault fault_;
+  uint32_t changes_ = 0;
 };
 
 }  // namespace tarvo::platform

@@ -57,6 +57,7 @@ void MouseDriver::resetState() {
   ratioY_ = 16;
   mickeysX_ = mickeysY_ = 0;
   remainderX_ = remainderY_ = 0;
+  followX_ = followY_ = 0;
 }
 
 void MouseDriver::moveTo(uint16_t x, uint16_t y) {
@@ -157,11 +158,15 @@ bool MouseDriver::versionInfo(uint8_t& major, uint8_t& minor, uint8_t& type, uin
   return true;
 }
 
-void MouseDriver::hostMotion(int dx, int dy) {
-  if (!present()) return;
+void MouseDriver::countMickeys(int dx, int dy) {
   // The counters are the driver's 16-bit registers and wrap as they do.
   mickeysX_ = int16_t(uint16_t(mickeysX_) + uint16_t(dx));
   mickeysY_ = int16_t(uint16_t(mickeysY_) + uint16_t(dy));
+}
+
+void MouseDriver::hostMotion(int dx, int dy) {
+  if (!present()) return;
+  countMickeys(dx, dy);
   remainderX_ += int64_t(dx) * 8;
   remainderY_ += int64_t(dy) * 8;
   const int64_t x = int64_t(x_) + takePixels(remainderX_, ratioX_);
@@ -175,6 +180,18 @@ void MouseDriver::hostButtons(uint16_t buttons) {
 
 void MouseDriver::hostPlacePointer(uint16_t x, uint16_t y) {
   if (present()) moveTo(x, y);
+}
+
+void MouseDriver::hostFollow(int x, int y, int dx, int dy) {
+  if (!present()) return;
+  // Mickeys per 8 pixels, so pixels x ratio are eighths of a mickey.
+  followX_ += int64_t(dx) * std::max<uint16_t>(ratioX_, 1);
+  followY_ += int64_t(dy) * std::max<uint16_t>(ratioY_, 1);
+  const int64_t mx = followX_ / 8, my = followY_ / 8;
+  followX_ -= mx * 8;
+  followY_ -= my * 8;
+  countMickeys(int(mx), int(my));
+  moveTo(clampTo(x, minX_, maxX_), clampTo(y, minY_, maxY_));
 }
 
 PointerImage MouseDriver::pointerImage() const {

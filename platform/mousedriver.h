@@ -41,13 +41,19 @@ class MouseDriver {
   void hostButtons(uint16_t buttons);       // bit 0 left, bit 1 right, bit 2 middle
   // Puts the pointer on (x, y), kept inside the range, without any motion.
   void hostPlacePointer(uint16_t x, uint16_t y);
+  // An absolute host pointer: the pointer stands on (x, y), kept inside the
+  // range, and the counters gain the mickeys a mouse would have sent for the
+  // host pointer's move of (dx, dy) pixels at the current ratio.
+  void hostFollow(int x, int y, int dx, int dy);
   PointerImage pointerImage() const;        // for scan-out
+  int hideCounter() const { return hideCounter_; }  // 0: shown
 
  private:
   bool present() const;
   bool shown() const { return present() && hideCounter_ == 0; }
   void resetState();
   void moveTo(uint16_t x, uint16_t y);
+  void countMickeys(int dx, int dy);
 
   Machine& machine_;
   uint16_t x_ = 0, y_ = 0;
@@ -57,6 +63,7 @@ class MouseDriver {
   int16_t mickeysX_ = 0, mickeysY_ = 0;
   uint16_t ratioX_ = 8, ratioY_ = 16;
   int64_t remainderX_ = 0, remainderY_ = 0;  // mickeys x 8 not yet moved
+  int64_t followX_ = 0, followY_ = 0;        // pixels x ratio not yet counted (x 1/8 mickey)
   int16_t hotX_ = 0, hotY_ = 0;
   uint16_t screenMask_[16]{};
   uint16_t cursorMask_[16]{};

@@ -27,6 +27,12 @@ class VideoMemory {
   void setPlane(unsigned n, uint16_t offset, uint8_t value);
   // All four plane bytes of an address.
   uint32_t planes(uint16_t offset) const { return planes_[offset]; }
+  // The colour index 0..15 of pixel `bit` (0 the leftmost) of the byte at
+  // `offset`: bit n of the index from plane n.
+  uint8_t colourIndex(uint16_t offset, unsigned bit) const {
+    const uint32_t word = planes_[offset] >> (7 - (bit & 7));
+    return uint8_t((word & 1) | (word >> 7 & 2) | (word >> 14 & 4) | (word >> 21 & 8));
+  }
   const uint32_t* data() const { return planes_.data(); }
   void clear() {
     planes_.fill(0);

@@ -1,6 +1,7 @@
 #include "saver/saver.h"
 
 #include "device/context.h"
+#include "device/draw.h"
 #include "device/keyboard.h"
 #include "device/machine.h"
 #include "device/mouse.h"
@@ -9,6 +10,7 @@
 #include "device/text.h"
 #include "saver/animation.h"
 #include "toolkit/clock.h"
+#include "toolkit/context.h"
 #include "toolkit/widgets.h"
 #include "toolkit/windows.h"
 #include "utilities/context.h"
@@ -61,9 +63,16 @@ void runSteps(uint32_t intervalMicroseconds, const Step& step) {
   }
 }
 
+// The caller's drawing state and both save slots are kept here: the
+// animations, the maker panel and the clock use the slots meanwhile, and a
+// window open behind the saver still needs what it saved in them.
 void runScreenSaver() {
+  // The fade back ends on the colours shown now, also those the palette
+  // editor has changed in the DAC and not yet saved.
+  device::readDacToPalette();
   device::fadeOut();
-  toolkit::saveDrawState(2);
+  const device::DrawState callerState = device::dev().draw;
+  const auto callerSlots = toolkit::tk().drawStateSlots;
   device::hidePointer();
   // The parked picture keeps the dial without hands; they are drawn afresh
   // at the time the saver ends.
@@ -73,8 +82,10 @@ void runScreenSaver() {
   else
     waitBlanked();
   toolkit::forgetMinuteHand();
-  toolkit::restoreDrawState(2);
+  device::dev().draw = callerState;
+  device::setFont(callerState.font, callerState.sizeMode);
   toolkit::updateClock();
+  toolkit::tk().drawStateSlots = callerSlots;
   device::showPointer();
 }
 

@@ -1,40 +1,43 @@
 #include "shell/context.h"
 
-#include <cassert>
-
 #include "saver/saver.h"
 #include "shell/mainscreen.h"
 #include "toolkit/windows.h"
+#include "utilities/broadcastwindow.h"
 #include "utilities/context.h"
+#include "utilities/mousesettings.h"
+#include "utilities/networkinfo.h"
+#include "utilities/paletteeditor.h"
 #include "utilities/saversettings.h"
+#include "utilities/systeminfo.h"
 
 namespace tarvo::shell {
 
 namespace {
-thread_local Shell* current = nullptr;
+// The screens above the toolkit that its input loop opens.
+class ShellUtilities final : public toolkit::UtilityServices {
+ public:
+  void runNetworkInfo() override { utilities::runNetworkInfo(); }
+  void runMouseSettings() override { utilities::runMouseSettings(); }
+  void runSaverSettings() override { utilities::runSaverSettings(); }
+  void runSystemInfo() override { utilities::runSystemInfo(sh().vesaOemName.data()); }
+  void runPaletteEditor() override { utilities::runPaletteEditor(); }
+  void runBroadcastWindow() override { utilities::runBroadcastWindow(); }
+  void runScreenSaver() override { saver::runScreenSaver(); }
+  uint16_t idleMinutes() override { return utilities::util().settings.idleMinutes; }
+};
+ShellUtilities shellUtilities;
 }  // namespace
-
-Shell& sh() {
-  assert(current && "no shell context");
-  return *current;
-}
 
 ShellRun::ShellRun(platform::Machine& machine)
     : device_(machine),
       deviceScope_(device_),
       toolkitScope_(toolkit_),
       utilitiesScope_(utilities_),
-      previous_(current) {
-  current = &shell_;
+      shellScope_(shell_) {
   toolkit::installToolkitHooks();
-  // The places where the input loop reaches the screens above it.
-  toolkit::UtilityHooks& hooks = toolkit_.utilities;
-  hooks.idleMinutes = [] { return utilities::util().settings.idleMinutes; };
-  hooks.runScreenSaver = saver::runScreenSaver;
-  hooks.runSaverSettings = utilities::runSaverSettings;
+  toolkit_.utilities = &shellUtilities;
 }
-
-ShellRun::~ShellRun() { current = previous_; }
 
 int shellMain(platform::Machine& machine) {
   ShellRun run(machine);

@@ -6,6 +6,7 @@
 
 #include "device/context.h"
 #include "platform/machine.h"
+#include "platform/runcontext.h"
 #include "shell/menufiles.h"
 #include "toolkit/context.h"
 #include "utilities/context.h"
@@ -20,7 +21,11 @@ struct Shell {
   std::array<char, 40> vesaOemName{};
 };
 
-Shell& sh();
+// Makes a shell record current for its lifetime.
+using ShellScope = platform::RunScope<Shell>;
+
+// The shell of the running program (the current thread's).
+inline Shell& sh() { return ShellScope::current(); }
 
 // Everything one run of the shell needs, made current for its lifetime:
 // the device, toolkit, utilities and shell records, with the toolkit's and
@@ -28,7 +33,6 @@ Shell& sh();
 class ShellRun {
  public:
   explicit ShellRun(platform::Machine& machine);
-  ~ShellRun();
   ShellRun(const ShellRun&) = delete;
   ShellRun& operator=(const ShellRun&) = delete;
 
@@ -40,7 +44,7 @@ class ShellRun {
   utilities::Utilities utilities_;
   utilities::UtilitiesScope utilitiesScope_;
   Shell shell_;
-  Shell* previous_;
+  ShellScope shellScope_;
 };
 
 // The run-time start code: one run of the shell on `machine`.

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "device/draw.h"
+#include "device/keyboard.h"
 #include "device/machine.h"
 #include "device/mouse.h"
 #include "device/text.h"
@@ -17,8 +18,8 @@ namespace tarvo::shell {
 
 namespace {
 
-constexpr uint8_t kEnter = 13, kEsc = 27;
-constexpr uint16_t kCentred = 1;
+using device::align::kCentred;
+constexpr uint8_t kEnter = device::key::kEnter, kEsc = device::key::kEsc;
 
 // A window with a button row.
 constexpr uint16_t kButtonRow = 1;

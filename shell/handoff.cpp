@@ -8,6 +8,7 @@
 #include "device/palette.h"
 #include "platform/dos.h"
 #include "shell/startup.h"
+#include "toolkit/widgets.h"
 
 namespace tarvo::shell {
 
@@ -22,17 +23,29 @@ constexpr char kLineEnd[] = "\r\n";
 
 void markOuterBatch() { device::fileSetAttributes(kOuterBatch, 1, 0, 0); }
 
-void openHandoffFile() { device::fileCreate(kHandoffFile, kHandoffSlot); }
-
-void writeHandoff(const std::string& text) {
-  const uint16_t length = uint16_t(std::min<size_t>(text.size(), UINT16_MAX));
-  if (device::fileWrite(kHandoffSlot, 0, length, text.data()) != device::fileresult::kSuccess) {
-    // The outer batch file must never run a cut-off command line: a write
-    // that did not complete leaves the file empty (a DOS write of 0 bytes
-    // cuts the file at the position).
-    device::rawWrite(kHandoffSlot, 0, 0, nullptr);
-  }
+void openHandoffFile() {
+  if (device::fileCreate(kHandoffFile, kHandoffSlot) == 0) return;
+  device::fileRemove(kHandoffFile);
+  device::fileCreate(kHandoffFile, kHandoffSlot);
 }
+
+bool writeHandoff(const std::string& text) {
+  const uint16_t length = uint16_t(std::min<size_t>(text.size(), UINT16_MAX));
+  if (device::fileWrite(kHandoffSlot, 0, length, text.data()) == device::fileresult::kSuccess) return true;
+  // The outer batch file must never run a cut-off command line: a write
+  // that did not complete leaves the file empty (a DOS write of 0 bytes
+  // cuts the file at the position).
+  device::rawWrite(kHandoffSlot, 0, 0, nullptr);
+  return false;
+}
+
+bool handOver(const std::string& text) {
+  if (writeHandoff(text)) return true;
+  toolkit::showMessage(155, 225, 485, 255, 166, 240, "HMTMP.BAT kann nicht geschrieben werden!");
+  return false;
+}
+
+void closeHandoffFile() { device::fileClose(kHandoffSlot); }
 
 std::string programHandoffText(const MenuEntry& entry) {
   return std::string(entry.batchText.data(), strnlen(entry.batchText.data(), entry.batchText.size())) + kLineEnd;
@@ -45,7 +58,7 @@ std::string shellHandoffText() {
 }
 
 void leaveShell(int exitCode, FadeKind fade) {
-  device::fileClose(kHandoffSlot);
+  closeHandoffFile();
   if (fade == FadeKind::Stretch) {
     device::stretchFadeOut();
   } else {

@@ -6,6 +6,7 @@
 
 #include "device/draw.h"
 #include "device/fileslots.h"
+#include "device/keyboard.h"
 #include "device/palette.h"
 #include "device/text.h"
 #include "shell/context.h"
@@ -24,10 +25,7 @@ namespace tarvo::shell {
 
 namespace {
 
-constexpr uint8_t kEnter = 13;
-constexpr uint16_t kHandoffSlot = 3;
-constexpr uint16_t kLeft = 0, kCentred = 1;
-constexpr uint16_t kBottom = 0;
+using namespace device::align;
 
 struct Span {
   uint16_t x1, y1, x2, y2;
@@ -161,14 +159,14 @@ void chooseEntry(uint8_t code) {
   if (p < 0) return;
   const MenuEntry& entry = sh().mainMenu.entries[size_t(p)];
   if (!entry.isSubmenu()) {
-    writeHandoff(programHandoffText(entry));
-    leaveShell(0, FadeKind::Plain);
+    if (handOver(programHandoffText(entry))) leaveShell(0, FadeKind::Plain);
+    return;
   }
   if (runSubmenu(entry.buttonText.data(), uint16_t(p)) == SubmenuResult::HandedOver) leaveShell(0, FadeKind::Plain);
   // Clearing the submenu's area also drops its window level and the main
   // window's.
   device::fillBox(50, 90, 606, 446, 7);
-  device::fileClose(kHandoffSlot);
+  closeHandoffFile();
   buildMainMenu();
 }
 
@@ -191,11 +189,26 @@ MenuTable loadMenuWithNotice(const char* fileName, uint16_t limit) {
   return table;
 }
 
+namespace {
+
+// The upper-case umlauts as their lower-case letters; the zone search folds
+// them both ways, so a button shown pressed also acts.
+uint16_t foldUmlaut(uint16_t c) {
+  switch (c) {
+    case 0x8E: return 0x84;  // Ä ä
+    case 0x99: return 0x94;  // Ö ö
+    case 0x9A: return 0x81;  // Ü ü
+    default: return c;
+  }
+}
+
+}  // namespace
+
 int entryForCode(const MenuTable& table, uint8_t code) {
-  uint16_t v = code;
+  uint16_t v = foldUmlaut(code);
   if (v >= 97 && v <= 127) v -= 32;
   for (uint16_t p = 0; p < table.count; ++p) {
-    const uint16_t hotkey = uint8_t(table.entries[p].hotkey[0]);
+    const uint16_t hotkey = foldUmlaut(uint8_t(table.entries[p].hotkey[0]));
     if (hotkey == v || (v >= 64 && hotkey == v + 32)) return p;
   }
   return -1;
@@ -258,23 +271,23 @@ int runShell() {
     const uint8_t code = waitForCommand();
     switch (code) {
       case 'z':
-      case 'Z':
+      case toolkit::command::kExit:
         // "a", "A" and Esc stay in the menu.
-        if (confirmExit() == kEnter) leaveShell(1, FadeKind::Stretch);
+        if (confirmExit() == device::key::kEnter) leaveShell(1, FadeKind::Stretch);
         break;
       case 'h':
-      case 'H':
+      case toolkit::command::kHelp:
         showHelp();
         break;
-      case 3:
-        writeHandoff(shellHandoffText());
-        leaveShell(0, FadeKind::Plain);
-      case 2:
+      case toolkit::command::kDosShell:
+        if (handOver(shellHandoffText())) leaveShell(0, FadeKind::Plain);
+        break;
+      case toolkit::command::kLastDosScreen:
         showLastDosScreen(100, 100, 540, 380, 7);
         break;
-      case 1:
-        runSetupEditor(nullptr, 0);
-        device::fileClose(kHandoffSlot);
+      case toolkit::command::kSetup:
+        runSetupEditor(nullptr, kMainMenuIndex);
+        closeHandoffFile();
         buildMainMenu();
         break;
       default:

@@ -1,8 +1,11 @@
 #include "shell/menufiles.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "device/fileslots.h"
+#include "platform/dosfiles.h"
 
 namespace tarvo::shell {
 
@@ -21,6 +24,7 @@ constexpr uint16_t kBatchOffset = 44, kBatchWidth = 156;
 // A new menu goes here first, so that a save that fails part-way leaves the
 // old menu file whole.
 constexpr char kTemporaryMenuFile[] = "HMENUE.$$$";
+constexpr uint16_t kSubmenuPositions = 7;
 
 uint32_t recordOffset(uint16_t position, uint16_t fieldOffset) {
   return uint32_t(kRecordSize) * position + fieldOffset;
@@ -82,8 +86,9 @@ uint16_t writeRecord(const MenuEntry& entry, uint16_t position) {
 
 // The table's records into the temporary file; 0 when every write
 // succeeded. A submenu holds program entries only.
-uint16_t writeTemporaryMenu(MenuTable& table, bool mainMenu, uint16_t count) {
-  if (uint16_t result = device::fileCreate(kTemporaryMenuFile, kMenuSlot)) return result;
+uint16_t writeTemporaryMenu(MenuTable& table, bool mainMenu, uint16_t count,
+                            const std::string& temporary = kTemporaryMenuFile) {
+  if (uint16_t result = device::fileCreate(temporary, kMenuSlot)) return result;
   uint16_t result = device::fileresult::kSuccess;
   for (uint16_t p = 0; p < count && result == device::fileresult::kSuccess; ++p) {
     if (!mainMenu) table.entries[p].kind = uint16_t(EntryKind::Program);
@@ -110,7 +115,9 @@ MenuTable loadMenuForEditing(const char* fileName, uint16_t limit, uint16_t& loa
   // file still gives one entry to fill in.
   const uint16_t kept = tableLimit(limit) > 0 ? tableLimit(limit) - 1 : 0;
   table.count = std::max<uint16_t>(1, std::min(complete, kept));
-  for (uint16_t p = table.count; p < table.entries.size(); ++p) table.entries[p] = MenuEntry{};
+  // A record read only in part (the bytes of a short first record) leaves
+  // nothing behind: an entry the file does not hold whole starts empty.
+  for (uint16_t p = std::min(complete, table.count); p < table.entries.size(); ++p) table.entries[p] = MenuEntry{};
   for (uint16_t p = 0; p < table.count; ++p) {
     MenuEntry& entry = table.entries[p];
     entry.submenuFile = entry.isSubmenu() ? p : kNoSubmenu;
@@ -125,22 +132,106 @@ uint16_t saveMenu(MenuTable& table, const char* fileName, bool mainMenu, uint16_
     device::fileRemove(kTemporaryMenuFile);
     return result;
   }
-  // The submenu files follow their entries to their new positions. Entries
-  // only ever move down, so the ascending order never overwrites a file that
-  // is still to be moved.
+  // The submenu files follow their entries to their new positions, and the
+  // main menu drops those whose entries went. Every file concerned is first
+  // parked under its own name with ".$$O", so that a step that fails can be
+  // undone: the menu files are then as before, or all as saved.
+  struct Move {
+    uint16_t from, to;
+  };
+  std::vector<Move> moves;
+  std::vector<uint16_t> concerned;
+  auto concern = [&concerned](uint16_t p) {
+    if (std::find(concerned.begin(), concerned.end(), p) == concerned.end()) concerned.push_back(p);
+  };
   for (uint16_t p = 0; p < count; ++p) {
     const MenuEntry& entry = table.entries[p];
-    if (entry.isSubmenu() && entry.submenuFile != p && entry.submenuFile != kNoSubmenu)
-      device::fileRename(submenuFileName(entry.submenuFile), submenuFileName(p));
-  }
-  if (mainMenu) {
-    for (uint16_t p = 0; p < tableLimit(loadedCount); ++p) {
-      if (p >= count || !table.entries[p].isSubmenu()) device::fileRemove(submenuFileName(p));
+    if (entry.isSubmenu() && entry.submenuFile != p && entry.submenuFile < kSubmenuPositions) {
+      moves.push_back({entry.submenuFile, p});
+      concern(entry.submenuFile);
+      concern(p);
     }
   }
-  const uint16_t result = device::fileRename(kTemporaryMenuFile, fileName);
-  if (result) device::fileRemove(kTemporaryMenuFile);
-  return result;
+  if (mainMenu) {
+    for (uint16_t p = 0; p < tableLimit(loadedCount); ++p)
+      if (p >= count || !table.entries[p].isSubmenu()) concern(p);
+  }
+  auto parkedName = [](uint16_t p) { return "UNTER" + std::to_string(p) + ".$$O"; };
+  std::vector<uint16_t> parked;
+  std::vector<Move> placed;
+  auto undo = [&](uint16_t result) {
+    for (auto m = placed.rbegin(); m != placed.rend(); ++m) device::fileRename(submenuFileName(m->to), parkedName(m->from));
+    for (uint16_t p : parked) device::fileRename(parkedName(p), submenuFileName(p));
+    device::fileRemove(kTemporaryMenuFile);
+    return result;
+  };
+  for (uint16_t p : concerned) {
+    const uint16_t result = device::fileRename(submenuFileName(p), parkedName(p));
+    if (result == platform::DosFiles::kFileNotFound) continue;
+    if (result) return undo(result);
+    parked.push_back(p);
+  }
+  for (const Move& m : moves) {
+    if (std::find(parked.begin(), parked.end(), m.from) == parked.end()) continue;  // nothing to move
+    if (uint16_t result = device::fileRename(parkedName(m.from), submenuFileName(m.to))) return undo(result);
+    placed.push_back(m);
+  }
+  if (uint16_t result = device::fileRename(kTemporaryMenuFile, fileName)) return undo(result);
+  // Saved: what stays parked was dropped or replaced.
+  for (uint16_t p : parked) device::fileRemove(parkedName(p));
+  return device::fileresult::kSuccess;
+}
+
+uint16_t saveMenuSet(MenuTable& mainMenu, std::array<MenuTable, 7>& submenus, uint16_t loadedCount) {
+  const uint16_t count = std::min<uint16_t>(mainMenu.count, mainMenu.entries.size());
+  // The files to replace (with a table) or to remove (without), the main
+  // menu last. Each new one is written under its temporary name, each old
+  // one is parked under its own until every step has succeeded.
+  struct File {
+    std::string name;
+    MenuTable* table;
+    bool parked = false, placed = false;
+    std::string scratch(const char* extension) const { return name.substr(0, name.find('.') + 1) + extension; }
+  };
+  std::vector<File> files;
+  for (uint16_t p = 0; p < kSubmenuPositions; ++p) {
+    if (p < count && mainMenu.entries[p].isSubmenu()) {
+      files.push_back({submenuFileName(p), &submenus[p]});
+    } else if (p < tableLimit(loadedCount)) {
+      files.push_back({submenuFileName(p), nullptr});
+    }
+  }
+  files.push_back({"HMENUE.INI", &mainMenu});
+  constexpr char kNew[] = "$$$", kOld[] = "$$O";
+
+  auto undo = [&files, &kNew, &kOld](uint16_t result) {
+    for (File& f : files) {
+      if (f.placed) device::fileRemove(f.name);
+      if (f.parked) device::fileRename(f.scratch(kOld), f.name);
+      if (f.table) device::fileRemove(f.scratch(kNew));
+    }
+    return result;
+  };
+  for (File& f : files) {
+    if (!f.table) continue;
+    const bool main = f.table == &mainMenu;
+    const uint16_t entries = std::min<uint16_t>(f.table->count, f.table->entries.size());
+    if (uint16_t result = writeTemporaryMenu(*f.table, main, entries, f.scratch(kNew))) return undo(result);
+  }
+  for (File& f : files) {
+    const uint16_t result = device::fileRename(f.name, f.scratch(kOld));
+    if (result == platform::DosFiles::kFileNotFound) continue;
+    if (result) return undo(result);
+    f.parked = true;
+  }
+  for (File& f : files) {
+    if (!f.table) continue;
+    if (uint16_t result = device::fileRename(f.scratch(kNew), f.name)) return undo(result);
+    f.placed = true;
+  }
+  for (File& f : files)
+    if (f.parked) device::fileRemove(f.scratch(kOld));
+  return device::fileresult::kSuccess;
 }
 
 std::string submenuFileName(uint16_t position) {

@@ -33,6 +33,13 @@ MenuTable loadMenuForEditing(const char* fileName, uint16_t limit, uint16_t& loa
 // 0 when the menu and its submenu files were written, else the code of the
 // step that failed; nothing was changed then.
 uint16_t saveMenu(MenuTable& table, const char* fileName, bool mainMenu, uint16_t loadedCount);
+// The main menu together with the submenu of each of its submenu entries
+// (submenus[p] for the entry at p), as a whole set: the submenu files of
+// positions below `loadedCount` that hold no submenu entry any more are
+// removed. Every new file is written whole before any old one is replaced
+// or removed; 0, or the code of the step that failed, and nothing was
+// changed then.
+uint16_t saveMenuSet(MenuTable& mainMenu, std::array<MenuTable, 7>& submenus, uint16_t loadedCount);
 std::string submenuFileName(uint16_t position);
 
 }  // namespace tarvo::shell

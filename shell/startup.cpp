@@ -26,7 +26,6 @@ namespace tarvo::shell {
 namespace {
 
 constexpr uint16_t kReadOnly = 1;
-constexpr uint8_t kEnter = 13;
 constexpr uint8_t kFailureExit = 1;
 
 struct SystemFile {
@@ -95,7 +94,7 @@ void waitForEnter() {
   for (;;) {
     uint16_t key = device::readKey();
     if (key == 0) key = device::readClick();
-    if (key == kEnter) return;
+    if (key == device::key::kEnter) return;
   }
 }
 

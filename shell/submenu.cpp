@@ -1,16 +1,21 @@
 #include "shell/submenu.h"
 
 #include <string>
+#include <vector>
 
 #include "device/draw.h"
 #include "device/fileslots.h"
+#include "device/keyboard.h"
 #include "device/machine.h"
+#include "device/mouse.h"
+#include "device/screenmem.h"
 #include "device/text.h"
 #include "shell/dialogs.h"
 #include "shell/handoff.h"
 #include "shell/mainscreen.h"
 #include "shell/menufiles.h"
 #include "shell/setupeditor.h"
+#include "toolkit/input.h"
 #include "toolkit/widgets.h"
 #include "toolkit/windows.h"
 #include "toolkit/zones.h"
@@ -19,16 +24,23 @@ namespace tarvo::shell {
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
-constexpr uint16_t kHandoffSlot = 3;
-constexpr uint16_t kCentred = 1;
+using device::align::kCentred;
+using namespace toolkit::command;
 constexpr uint16_t kErrorShownMilliseconds = 50;
 
 constexpr char kNestedSubmenuText[] = "Fehler! -> keine weiteren Untermen\x81s m\x94glich !";
 
+// The second line of the error window is wider than the window: what lies
+// under its whole row is kept apart from the window's background.
+constexpr uint16_t kTextRowLeft = 192, kTextRowTop = 273, kTextRowRight = 447, kTextRowBottom = 286;
+
 // Submenus cannot be nested: an entry of kind Submenu in a submenu file
 // only flashes this window.
 void flashNestingError() {
+  std::vector<uint8_t> under(device::rectangleBytes(kTextRowLeft, kTextRowTop, kTextRowRight, kTextRowBottom));
+  device::hidePointer();
+  device::copyRectangleOut(kTextRowLeft, kTextRowTop, kTextRowRight, kTextRowBottom, under.data());
+  device::showPointer();
   toolkit::openDialog(200, 200, 440, 400, 14, 0);
   device::setTextColour(6);
   device::setFont(1, 0);
@@ -37,6 +49,9 @@ void flashNestingError() {
   device::drawText(320, 280, "Kein weiteres Untermen\x81 m\x94glich!");
   device::delayMilliseconds(kErrorShownMilliseconds);
   toolkit::closeDialog();
+  device::hidePointer();
+  device::copyRectangleIn(kTextRowLeft, kTextRowTop, kTextRowRight, kTextRowBottom, under.data());
+  device::showPointer();
 }
 
 void drawSubmenu(const std::string& name, const MenuTable& menu) {
@@ -63,23 +78,23 @@ SubmenuResult runSubmenu(const char* name, uint16_t position) {
   for (;;) {
     const uint8_t code = waitForCommand();
     switch (code) {
-      case 1:
+      case kSetup:
         runSetupEditor(name, position);
         return SubmenuResult::Back;
       case 'z':
-      case 'Z':
-      case kEsc:
+      case kExit:
+      case device::key::kEsc:
         return SubmenuResult::Back;
       case 'h':
-      case 'H':
+      case kHelp:
         showHelp();
         break;
-      case 2:
+      case kLastDosScreen:
         showLastDosScreen(100, 100, 540, 380, 7);
         break;
-      case 3:
+      case kDosShell:
         // Slot 3 stays open: the main loop's way out closes it.
-        writeHandoff(shellHandoffText());
+        if (!handOver(shellHandoffText())) break;
         return SubmenuResult::HandedOver;
       default: {
         const int i = entryForCode(menu, code);
@@ -89,8 +104,8 @@ SubmenuResult runSubmenu(const char* name, uint16_t position) {
           flashNestingError();
           break;
         }
-        writeHandoff(programHandoffText(entry));
-        device::fileClose(kHandoffSlot);
+        if (!handOver(programHandoffText(entry))) break;
+        closeHandoffFile();
         return SubmenuResult::HandedOver;
       }
     }

@@ -4,6 +4,7 @@
 
 #include "device/draw.h"
 #include "device/mouse.h"
+#include "device/keyboard.h"
 #include "device/text.h"
 #include "toolkit/context.h"
 #include "toolkit/widgets.h"
@@ -14,8 +15,7 @@ namespace tarvo::toolkit {
 
 namespace {
 
-constexpr uint8_t kEnter = 13;
-constexpr uint16_t kCentred = 1;
+using device::align::kCentred;
 
 // Face colour and grey label colour by scheme.
 struct StateColours {
@@ -52,7 +52,7 @@ void switchButton(const char* label, uint8_t key, uint8_t enabled) {
   char text[20];
   std::strncpy(text, label ? label : "", 19);
   text[19] = 0;
-  const uint8_t zoneKey = std::strcmp(text, "OK") == 0 ? kEnter : key;
+  const uint8_t zoneKey = std::strcmp(text, "OK") == 0 ? uint8_t(device::key::kEnter) : key;
   if (const uint16_t slot = findZone(zoneKey)) {
     HotZone& zone = tk().zones.slots[slot];
     const HotZone& before = tk().lastLookup;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "device/draw.h"
+#include "platform/runcontext.h"
 #include "toolkit/clock.h"
 #include "toolkit/input.h"
 #include "toolkit/windows.h"
@@ -19,22 +20,16 @@ struct Toolkit {
   Clock clock;
   // Slot 1 for widgets, slot 2 for the clock, the saver and the dialog windows.
   std::array<device::DrawState, 2> drawStateSlots{};
-  UtilityHooks utilities;
+  // The shell's services; null until it sets them.
+  UtilityServices* utilities = nullptr;
+  // Its answers to the device layer's window call-backs.
+  ToolkitWindowServices windowServices{*this};
 };
+
+// Makes a toolkit current for its lifetime.
+using ToolkitScope = platform::RunScope<Toolkit>;
 
 // The toolkit of the running program (the current thread's).
-Toolkit& tk();
-
-// Makes `toolkit` current for its lifetime.
-class ToolkitScope {
- public:
-  explicit ToolkitScope(Toolkit& toolkit);
-  ~ToolkitScope();
-  ToolkitScope(const ToolkitScope&) = delete;
-  ToolkitScope& operator=(const ToolkitScope&) = delete;
-
- private:
-  Toolkit* previous_;
-};
+inline Toolkit& tk() { return ToolkitScope::current(); }
 
 }  // namespace tarvo::toolkit

@@ -6,54 +6,56 @@
 #include "device/netware.h"
 #include "toolkit/clock.h"
 #include "toolkit/context.h"
+#include "toolkit/widgets.h"
+#include "toolkit/windows.h"
 #include "toolkit/zones.h"
 
 namespace tarvo::toolkit {
 
 namespace {
 
-constexpr uint16_t kF1 = 160, kF2 = 161, kF3 = 162, kF4 = 163, kF5 = 164, kF6 = 165, kF7 = 166, kF8 = 167,
-                   kF9 = 168, kF10 = 169;
+using namespace device::key;
 
-uint32_t idleLimit() {
-  const UtilityHooks& hooks = tk().utilities;
-  const uint32_t minutes = hooks.idleMinutes ? hooks.idleMinutes() : 1;
-  return minutes * 60;
-}
-
-// The idle rule shared by both loops: a movement or a saver run restarts
-// the timer.
-void checkIdle(uint32_t& idleStart) {
-  if (device::mouseMoved()) idleStart = idleSeconds();
-  if (idleSeconds() - idleStart >= idleLimit()) {
-    if (tk().utilities.runScreenSaver) tk().utilities.runScreenSaver();
-    idleStart = idleSeconds();
-  }
-}
+uint32_t idleLimit() { return uint32_t(utilities().idleMinutes()) * 60; }
 
 uint16_t translateFunctionKey(uint16_t code) {
-  if (code == kF10) return 90;
-  if (code == kF1) return 72;
-  if (code == kF2) return 1;
-  if (code == kF3) return 2;
-  if (code == kF4) return 3;
+  if (code == kF10) return command::kExit;
+  if (code == kF1) return command::kHelp;
+  if (code == kF2) return command::kSetup;
+  if (code == kF3) return command::kLastDosScreen;
+  if (code == kF4) return command::kDosShell;
   return code;
 }
 
 // F9..F5, tested in this order, and the utility windows they open.
 struct FunctionKeyUtility {
   uint16_t code;
-  void (*UtilityHooks::*run)();
+  void (UtilityServices::*run)();
 };
 constexpr FunctionKeyUtility kUtilities[] = {
-    {kF9, &UtilityHooks::runPaletteEditor}, {kF8, &UtilityHooks::runSystemInfo},
-    {kF7, &UtilityHooks::runSaverSettings}, {kF6, &UtilityHooks::runMouseSettings},
-    {kF5, &UtilityHooks::runNetworkInfo},
+    {kF9, &UtilityServices::runPaletteEditor}, {kF8, &UtilityServices::runSystemInfo},
+    {kF7, &UtilityServices::runSaverSettings}, {kF6, &UtilityServices::runMouseSettings},
+    {kF5, &UtilityServices::runNetworkInfo},
 };
 
 }  // namespace
 
+UtilityServices& utilities() {
+  static UtilityServices defaults;
+  UtilityServices* services = tk().utilities;
+  return services ? *services : defaults;
+}
+
 uint32_t idleSeconds() { return uint32_t(device::pc().now() / 1'000'000); }
+
+// A movement or a saver run restarts the timer.
+void checkIdle(uint32_t& idleStart) {
+  if (device::mouseMoved()) idleStart = idleSeconds();
+  if (idleSeconds() - idleStart >= idleLimit()) {
+    utilities().runScreenSaver();
+    idleStart = idleSeconds();
+  }
+}
 
 uint16_t readCommand() {
   device::readKey();  // a keystroke typed before the call is lost
@@ -73,19 +75,19 @@ uint16_t readCommand() {
 
     // Without a broadcast window the fetched message is dropped.
     if (broadcastPending) {
-      if (tk().utilities.runBroadcastWindow) tk().utilities.runBroadcastWindow();
+      utilities().runBroadcastWindow();
       idleStart = idleSeconds();
       code = 0;
     }
     code = translateFunctionKey(code);
     if (findZone(uint8_t(code)) != 0 && tk().lastLookup.enabled) animatePress();
 
-    // A utility without its hook opens nothing: the code is consumed and, as
-    // after a utility that refuses to open over a dialog, lastLookup stays
-    // as the lookup left it, so the call returns 0.
+    // A utility that opens nothing consumes its code and, as one that
+    // refuses to open over a dialog, leaves lastLookup as the lookup left
+    // it, so the call returns 0.
     for (const FunctionKeyUtility& utility : kUtilities) {
       if (code != utility.code) continue;
-      if (void (*run)() = tk().utilities.*utility.run) run();
+      (utilities().*utility.run)();
       idleStart = idleSeconds();
       code = 0;
       break;
@@ -102,6 +104,33 @@ uint16_t pollDialogInput(uint32_t& idleStart) {
   checkIdle(idleStart);
   const uint16_t code = device::readKey();
   return code != 0 ? code : device::readClick();
+}
+
+uint8_t waitForWindowCode(uint8_t escapeAs) {
+  tk().lastLookup.left = 0;
+  tk().lastLookup.enabled = 0;
+  uint32_t idleStart = idleSeconds();
+  uint8_t code = 0;
+  while ((code = uint8_t(pollDialogInput(idleStart))) == 0) {
+  }
+  if (code == kEsc) code = escapeAs;
+  if (findZone(code) != 0 && tk().lastLookup.enabled) animatePress();
+  return code;
+}
+
+void waitForAcknowledge() {
+  uint32_t idleStart = idleSeconds();
+  uint8_t code = 0;
+  while ((code = uint8_t(pollDialogInput(idleStart))) != kEnter && code != kEsc) {
+  }
+  if (findZone(uint8_t(kEnter)) != 0 && tk().lastLookup.enabled) animatePress();
+}
+
+void leaveUtilityWindow(uint16_t drawStateSlot) {
+  closeDialog();
+  restoreDrawState(drawStateSlot);
+  tk().lastLookup.left = 100;
+  tk().lastLookup.enabled = 0;
 }
 
 }  // namespace tarvo::toolkit

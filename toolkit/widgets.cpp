@@ -4,6 +4,7 @@
 
 #include "device/context.h"
 #include "device/draw.h"
+#include "device/machine.h"
 #include "device/mouse.h"
 #include "device/text.h"
 #include "toolkit/context.h"
@@ -14,7 +15,8 @@ namespace tarvo::toolkit {
 
 namespace {
 
-constexpr uint16_t kCentred = 1;
+using device::align::kCentred;
+constexpr uint16_t kMessageMilliseconds = 2500;
 
 void drawNumber(uint16_t x, uint16_t y, uint16_t value) {
   char digits[8];
@@ -35,9 +37,13 @@ void saveDrawState(uint16_t slot) {
   if (slot == 1 || slot == 2) tk().drawStateSlots[slot - 1] = device::dev().draw;
 }
 
-// The glyph table stays as the last setFont fetched it.
+// The glyph table goes with the font: whatever ran since the save may have
+// fetched another.
 void restoreDrawState(uint16_t slot) {
-  if (slot == 1 || slot == 2) device::dev().draw = tk().drawStateSlots[slot - 1];
+  if (slot != 1 && slot != 2) return;
+  const device::DrawState& saved = tk().drawStateSlots[slot - 1];
+  device::dev().draw = saved;
+  device::setFont(saved.font, saved.sizeMode);
 }
 
 void drawTitle(uint16_t scheme, uint16_t textColour, const char* text) {
@@ -92,5 +98,18 @@ void showSliderValue(uint16_t x, uint16_t y, uint16_t value, uint16_t number) {
   drawNumber(uint16_t(x + 84), uint16_t(y + 11), value);
   drawNumber(uint16_t(x + 199), uint16_t(y + 11), number);
 }
+
+void showMessage(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t x, uint16_t y, const char* text) {
+  if (tk().windows.dialogOpen) return;
+  device::setFont(1, 0);
+  device::setTextColour(0);
+  device::setTextAlign(device::align::kLeft, kCentred);
+  openDialog(x1, y1, x2, y2, 4, 0);
+  device::drawText(x, y, text);
+  device::delayMilliseconds(kMessageMilliseconds);
+  closeDialog();
+}
+
+void showSaveFailure() { showMessage(180, 225, 460, 255, 190, 240, "Fehler beim Speichern!"); }
 
 }  // namespace tarvo::toolkit

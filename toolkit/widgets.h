@@ -20,4 +20,12 @@ void drawSlider(uint16_t x, uint16_t y, uint8_t keyBase);
 // digits each) in font 0. Leaves font 0, colour 0 and centred text set.
 void showSliderValue(uint16_t x, uint16_t y, uint16_t value, uint16_t number);
 
+// A message in a scheme-4 dialog without button row at (x1, y1)-(x2, y2):
+// `text` in font 1 and colour 0, left-aligned and vertically centred at
+// (x, y), shown for 2500 ms during which no input is read. Leaves that
+// drawing state set. Nothing is shown while another dialog is open.
+void showMessage(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t x, uint16_t y, const char* text);
+// "Fehler beim Speichern!": a save that did not complete.
+void showSaveFailure();
+
 }  // namespace tarvo::toolkit

@@ -6,7 +6,6 @@
 #include "device/draw.h"
 #include "device/mouse.h"
 #include "device/screenmem.h"
-#include "platform/mousedriver.h"
 #include "toolkit/context.h"
 #include "toolkit/zones.h"
 
@@ -146,9 +145,14 @@ void openWindow(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t sch
     if (y1 < clip.top) y1 = clip.top;
   }
 
+  // A window that the clipping has turned inside out (one opened beside the
+  // open dialog) draws nothing, as the primitives do; the stack and the zone
+  // levels change all the same.
+  const bool drawn = x1 <= x2 && y1 <= y2;
+
   // A full-screen window empties the stack here, through the fill.
   device::hidePointer();
-  device::fillBoxRaw(x1, y1, x2, y2, colours.body);
+  if (drawn) device::fillBoxRaw(x1, y1, x2, y2, colours.body);
   dropCoveredWindows(x1, y1, x2, y2);
   device::showPointer();
 
@@ -159,15 +163,15 @@ void openWindow(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t sch
     // own, so that levels and windows stay paired.
     const bool full = stackFull();
     if (!full) openZoneLevel();
-    drawInnerFrame(x1, y1, x2, y2, colours.light, shade, true);
+    if (drawn) drawInnerFrame(x1, y1, x2, y2, colours.light, shade, true);
     if (!full) pushWindow(x1, y1, uint16_t(x2 - 4), uint16_t(y2 - 4));
-  } else {
+  } else if (drawn) {
     drawInnerFrame(x1, y1, x2, y2, colours.light, shade, false);
   }
   device::showPointer();
 
   device::hidePointer();
-  drawOuterFrame(x1, y1, x2, y2, shade);
+  if (drawn) drawOuterFrame(x1, y1, x2, y2, shade);
   device::showPointer();
 }
 
@@ -204,60 +208,39 @@ void openBaseWindow() {
   device::showPointer();
 }
 
-// Each call-back makes the toolkit it was installed with current for the
-// call, so that it acts on that toolkit's records.
-namespace {
-
-Toolkit& owner(void* toolkit) { return *static_cast<Toolkit*>(toolkit); }
-
-void hookResetWindows(void* t) {
-  ToolkitScope scope(owner(t));
-  resetWindows();
+void ToolkitWindowServices::resetWindows() {
+  ToolkitScope scope(owner_);
+  toolkit::resetWindows();
 }
-void hookDropCoveredWindows(void* t, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
-  ToolkitScope scope(owner(t));
-  dropCoveredWindows(x1, y1, x2, y2);
+void ToolkitWindowServices::dropCoveredWindows(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
+  ToolkitScope scope(owner_);
+  toolkit::dropCoveredWindows(x1, y1, x2, y2);
 }
-device::WindowRect hookTopWindowRect(void* t) {
-  ToolkitScope scope(owner(t));
-  const Rect r = topWindowRect();
-  return device::WindowRect{r.left, r.top, r.right, r.bottom};
+Rect ToolkitWindowServices::topWindowRect() {
+  ToolkitScope scope(owner_);
+  return toolkit::topWindowRect();
 }
-bool hookDialogOpen(void* t) { return owner(t).windows.dialogOpen == 1; }
-void hookSetCaptureRect(void* t, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
-  ToolkitScope scope(owner(t));
-  setCaptureRect(x1, y1, x2, y2);
+bool ToolkitWindowServices::dialogOpen() { return owner_.windows.dialogOpen == 1; }
+void ToolkitWindowServices::setCaptureRect(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
+  ToolkitScope scope(owner_);
+  toolkit::setCaptureRect(x1, y1, x2, y2);
 }
-void hookReleaseCapture(void* t, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
-  ToolkitScope scope(owner(t));
-  releaseCapture(x1, y1, x2, y2);
+void ToolkitWindowServices::releaseCapture(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
+  ToolkitScope scope(owner_);
+  toolkit::releaseCapture(x1, y1, x2, y2);
 }
-void hookSetCurrentRect(void* t, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
-  owner(t).windows.current = Rect{x1, y1, x2, y2};
+void ToolkitWindowServices::setCurrentRect(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
+  owner_.windows.current = Rect{x1, y1, x2, y2};
 }
-void hookRecordStopLevel(void* t) {
-  WindowStack& s = owner(t).windows;
+void ToolkitWindowServices::recordStopLevel() {
+  WindowStack& s = owner_.windows;
   s.stopLevel = s.topIndex;
 }
-uint8_t hookZoneKeyAt(void* t, uint16_t x, uint16_t y) {
-  ToolkitScope scope(owner(t));
-  return zoneKeyAt(x, y);
+uint8_t ToolkitWindowServices::zoneKeyAt(uint16_t x, uint16_t y) {
+  ToolkitScope scope(owner_);
+  return toolkit::zoneKeyAt(x, y);
 }
 
-}  // namespace
-
-void installToolkitHooks() {
-  device::ToolkitHooks& h = device::dev().hooks;
-  h.toolkit = &tk();
-  h.resetWindows = hookResetWindows;
-  h.dropCoveredWindows = hookDropCoveredWindows;
-  h.topWindowRect = hookTopWindowRect;
-  h.dialogOpen = hookDialogOpen;
-  h.setCaptureRect = hookSetCaptureRect;
-  h.releaseCapture = hookReleaseCapture;
-  h.setCurrentRect = hookSetCurrentRect;
-  h.recordStopLevel = hookRecordStopLevel;
-  h.zoneKeyAt = hookZoneKeyAt;
-}
+void installToolkitHooks() { device::dev().windowServices = &tk().windowServices; }
 
 }  // namespace tarvo::toolkit

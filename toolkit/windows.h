@@ -5,12 +5,12 @@
 #include <array>
 #include <cstdint>
 
+#include "device/rect.h"
+#include "device/toolkithooks.h"
+
 namespace tarvo::toolkit {
 
-struct Rect {
-  uint16_t left = 0, top = 0, right = 0, bottom = 0;
-  friend bool operator==(const Rect&, const Rect&) = default;
-};
+using device::Rect;
 
 struct WindowStack {
   static constexpr Rect kBase{0, 0, 636, 476};
@@ -43,9 +43,33 @@ void openDialog(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t sch
 void closeDialog();
 void openBaseWindow();
 
-// Connects the device layer's call-backs (clipping, full-screen fills,
-// covering boxes, capture frames, the dialog flag, the click search) to the
-// current toolkit.
+struct Toolkit;
+
+// The device layer's call-backs (clipping, full-screen fills, covering
+// boxes, capture frames, the dialog flag, the click search) as one toolkit
+// answers them: each makes that toolkit current for the call, so that it
+// acts on that toolkit's records.
+class ToolkitWindowServices final : public device::WindowServices {
+ public:
+  explicit ToolkitWindowServices(Toolkit& owner) : owner_(owner) {}
+  ToolkitWindowServices(const ToolkitWindowServices&) = delete;
+  ToolkitWindowServices& operator=(const ToolkitWindowServices&) = delete;
+
+  void resetWindows() override;
+  void dropCoveredWindows(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) override;
+  Rect topWindowRect() override;
+  bool dialogOpen() override;
+  void setCaptureRect(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) override;
+  void releaseCapture(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) override;
+  void setCurrentRect(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) override;
+  void recordStopLevel() override;
+  uint8_t zoneKeyAt(uint16_t x, uint16_t y) override;
+
+ private:
+  Toolkit& owner_;
+};
+
+// Connects the device layer's call-backs to the current toolkit.
 void installToolkitHooks();
 
 }  // namespace tarvo::toolkit

@@ -8,6 +8,7 @@
 #include "device/screenmem.h"
 #include "device/draw.h"
 #include "device/mouse.h"
+#include "device/keyboard.h"
 #include "device/text.h"
 #include "toolkit/context.h"
 #include "toolkit/widgets.h"
@@ -18,8 +19,7 @@ namespace tarvo::toolkit {
 namespace {
 
 constexpr uint16_t kLastSlot = 79;
-constexpr uint8_t kEnter = 13;
-constexpr uint16_t kCentred = 1;
+using device::align::kCentred;
 constexpr uint16_t kLabelFont = 1;
 
 // Face and shade of a raised button, sunken fill and light of a pressed one.
@@ -253,7 +253,7 @@ void textButton(uint16_t position, uint16_t widthClass, uint8_t scheme, uint8_t 
 
 void okButton(uint8_t scheme, uint8_t labelColour) {
   textButton(1, 1, scheme, labelColour, "OK", 'O');
-  if (const uint16_t slot = findZone('O')) table().slots[slot].key = kEnter;
+  if (const uint16_t slot = findZone('O')) table().slots[slot].key = uint8_t(device::key::kEnter);
 }
 
 void cancelButton(uint8_t scheme, uint8_t labelColour) { textButton(0, 1, scheme, labelColour, "Abbruch", 'A'); }

@@ -1,6 +1,7 @@
 // The system utilities' records, one instance each, in one context per run.
 #pragma once
 
+#include "platform/runcontext.h"
 #include "utilities/settings.h"
 
 namespace tarvo::utilities {
@@ -9,19 +10,10 @@ struct Utilities {
   SettingsRecord settings;
 };
 
+// Makes a utilities record current for its lifetime.
+using UtilitiesScope = platform::RunScope<Utilities>;
+
 // The utilities of the running program (the current thread's).
-Utilities& util();
-
-// Makes `utilities` current for its lifetime.
-class UtilitiesScope {
- public:
-  explicit UtilitiesScope(Utilities& utilities);
-  ~UtilitiesScope();
-  UtilitiesScope(const UtilitiesScope&) = delete;
-  UtilitiesScope& operator=(const UtilitiesScope&) = delete;
-
- private:
-  Utilities* previous_;
-};
+inline Utilities& util() { return UtilitiesScope::current(); }
 
 }  // namespace tarvo::utilities

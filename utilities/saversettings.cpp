@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "device/draw.h"
+#include "device/keyboard.h"
 #include "device/mouse.h"
 #include "device/text.h"
 #include "toolkit/context.h"
@@ -21,10 +22,10 @@ using toolkit::tk;
 
 constexpr uint16_t kScheme = 7;
 constexpr uint16_t kBlack = 0, kGrey = 7, kWhite = 15;
-constexpr uint16_t kCentred = 1;
+using device::align::kCentred;
 constexpr uint16_t kDrawStateSlot = 2;
 
-constexpr uint8_t kRaise = 1, kLower = 2, kEnter = 13, kEsc = 27;
+constexpr uint8_t kRaise = 1, kLower = 2;
 constexpr uint8_t kCancel = 'A', kPreview = 'P';
 constexpr uint16_t kFewestMinutes = 1, kMostMinutes = 10;
 
@@ -103,19 +104,6 @@ void drawWindow() {
   drawValueBox();
 }
 
-// The next code, with its button shown pressed; Esc stands for "Abbruch".
-uint8_t waitForCode() {
-  tk().lastLookup.left = 0;
-  tk().lastLookup.enabled = 0;
-  uint32_t idleStart = toolkit::idleSeconds();
-  uint8_t code = 0;
-  while ((code = uint8_t(toolkit::pollDialogInput(idleStart))) == 0) {
-  }
-  if (code == kEsc) code = kCancel;
-  if (toolkit::findZone(code) != 0 && tk().lastLookup.enabled) toolkit::animatePress();
-  return code;
-}
-
 // The type a letter chooses in either case, 0 for any other code.
 uint16_t typeOf(uint8_t code) {
   const uint8_t upper = code >= 'a' && code <= 'z' ? uint8_t(code - 0x20) : code;
@@ -128,8 +116,9 @@ uint16_t typeOf(uint8_t code) {
 bool runWindow() {
   SettingsRecord& settings = util().settings;
   for (;;) {
-    const uint8_t code = waitForCode();
-    if (code == kEnter) return true;
+    // Esc stands for "Abbruch".
+    const uint8_t code = toolkit::waitForWindowCode(kCancel);
+    if (code == device::key::kEnter) return true;
     if (code == 'a' || code == 'A') return false;
     if (code == kRaise || code == kLower) {
       if (code == kRaise && settings.idleMinutes != kMostMinutes) ++settings.idleMinutes;
@@ -140,7 +129,7 @@ bool runWindow() {
       drawSelectionFrames();
     } else if (code == 'p' || code == 'P') {
       // The saver library is reached through the toolkit, as the idle check does.
-      if (tk().utilities.runScreenSaver) tk().utilities.runScreenSaver();
+      toolkit::utilities().runScreenSaver();
     }
   }
 }
@@ -149,31 +138,8 @@ bool runWindow() {
 
 void runSaverSettings() {
   if (tk().windows.dialogOpen) return;
-  SettingsRecord& settings = util().settings;
-
-  device::setBusyPointer();
-  loadSaverSettings();
-  // What "Abbruch" returns to. The load has validated the bytes, so their
-  // low bytes are the values the file's bytes stand for.
-  uint8_t kept[2] = {uint8_t(settings.idleMinutes), uint8_t(settings.saverType)};
-  drawWindow();
-  device::setNormalPointer();
-
-  if (runWindow()) {
-    device::setBusyPointer();
-    saveSaverSettings();
-    device::setNormalPointer();
-    kept[0] = uint8_t(settings.idleMinutes);
-    kept[1] = uint8_t(settings.saverType);
-  }
-
-  settings.idleMinutes = kept[0];
-  settings.saverType = kept[1];
-  closeSettingsSlot();
-  toolkit::closeDialog();
-  toolkit::restoreDrawState(kDrawStateSlot);
-  tk().lastLookup.left = 100;
-  tk().lastLookup.enabled = 0;
+  runSettingsWindow({loadSaverSettings, saveSaverSettings, drawWindow, runWindow, &SettingsRecord::idleMinutes,
+                     &SettingsRecord::saverType, kDrawStateSlot});
 }
 
 }  // namespace tarvo::utilities

@@ -2,6 +2,9 @@
 
 #include "device/fileslots.h"
 #include "device/mouse.h"
+#include "toolkit/input.h"
+#include "toolkit/widgets.h"
+#include "toolkit/windows.h"
 #include "utilities/context.h"
 
 namespace tarvo::utilities {
@@ -46,10 +49,16 @@ void loadPair(uint32_t offset) {
   }
 }
 
-void savePair(uint32_t offset) {
+bool savePair(uint32_t offset) {
   uint8_t bytes[4];
   currentBytes(bytes);
-  device::rawWrite(kWindowSlot, offset, 2, bytes + offset);
+  // A settings file that vanished while the shell ran was created empty on
+  // opening: two bytes alone would leave it short, and short it stops every
+  // later start. It gets all four.
+  uint8_t present[4];
+  if (device::rawRead(kWindowSlot, 0, 4, present) == device::fileresult::kShort)
+    return device::rawWrite(kWindowSlot, 0, 4, bytes) == device::fileresult::kSuccess;
+  return device::rawWrite(kWindowSlot, offset, 2, bytes + offset) == device::fileresult::kSuccess;
 }
 
 }  // namespace
@@ -72,13 +81,46 @@ void loadSettings() {
 }
 
 void loadSaverSettings() { loadPair(kSaverPair); }
-void saveSaverSettings() { savePair(kSaverPair); }
+bool saveSaverSettings() { return savePair(kSaverPair); }
 void loadMouseSettings() { loadPair(kMousePair); }
-void saveMouseSettings() { savePair(kMousePair); }
+bool saveMouseSettings() { return savePair(kMousePair); }
 
 void closeSettingsSlot() {
   device::rawClose(kWindowSlot);
   device::rawSetAttributes(kSettingsFile, kReadOnly);
+}
+
+void runSettingsWindow(const SettingsWindow& window) {
+  SettingsRecord& s = settings();
+  device::setBusyPointer();
+  window.load();
+  // The load has validated the bytes, so their low bytes are the values the
+  // file's bytes stand for.
+  uint8_t kept[2] = {uint8_t(s.*window.first), uint8_t(s.*window.second)};
+  window.draw();
+  device::setNormalPointer();
+
+  bool saved = true;
+  if (window.run()) {
+    device::setBusyPointer();
+    saved = window.save();
+    device::setNormalPointer();
+    kept[0] = uint8_t(s.*window.first);
+    kept[1] = uint8_t(s.*window.second);
+  }
+  s.*window.first = kept[0];
+  s.*window.second = kept[1];
+  closeSettingsSlot();
+  leaveSettingsWindow(window.drawStateSlot, saved);
+}
+
+void leaveSettingsWindow(uint16_t drawStateSlot, bool saved) {
+  // The message is a dialog of its own, so the window's comes down first.
+  if (!saved) {
+    toolkit::closeDialog();
+    toolkit::showSaveFailure();
+  }
+  toolkit::leaveUtilityWindow(drawStateSlot);
 }
 
 }  // namespace tarvo::utilities

@@ -27,12 +27,32 @@ void loadSettings();
 // leaves it open for the window's lifetime; a save writes the low bytes of
 // the two fields at the same offset. A read that delivers fewer bytes (the
 // file vanished or shrank) validates what the read buffer held before: the
-// settings in use.
+// settings in use. A save is true when both bytes were written.
 void loadSaverSettings();
-void saveSaverSettings();
+bool saveSaverSettings();
 void loadMouseSettings();
-void saveMouseSettings();
+bool saveMouseSettings();
 // The end of a settings window's cycle: slot 0 closed, TARVO.INI read-only.
 void closeSettingsSlot();
+// How a utility window that saves leaves: a save that did not complete is
+// reported once the window is down, then the caller's drawing state of
+// `drawStateSlot` comes back (see toolkit::leaveUtilityWindow).
+void leaveSettingsWindow(uint16_t drawStateSlot, bool saved);
+
+// A settings window over one pair of TARVO.INI: how it loads, saves, draws
+// and runs (true for OK), and the pair's two fields.
+struct SettingsWindow {
+  void (*load)();
+  bool (*save)();
+  void (*draw)();
+  bool (*run)();
+  uint16_t SettingsRecord::*first;
+  uint16_t SettingsRecord::*second;
+  uint16_t drawStateSlot;
+};
+// Its whole cycle: the pair loaded and the window drawn under the busy
+// pointer and run; OK saves the pair, whose values hold for this run even
+// when the write fails; "Abbruch" returns to the values read at opening.
+void runSettingsWindow(const SettingsWindow& window);
 
 }  // namespace tarvo::utilities

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "common/tempdir.h"
+
 namespace tarvo::test {
 
 struct Finished {
@@ -24,11 +26,8 @@ struct Finished {
 // /dev/null, with `env` entries ("NAME=value") added to its environment.
 inline Finished runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
                            const std::string& cwd = {}) {
-  namespace fs = std::filesystem;
-  std::string pattern = (fs::temp_directory_path() / "tarvo-child-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return {};
-  const fs::path capture = pattern;
-  const std::string outPath = (capture / "out").string(), errPath = (capture / "err").string();
+  const TempDir capture("tarvo-child");
+  const std::string outPath = capture.path("out"), errPath = capture.path("err");
   pid_t pid = fork();
   if (pid == 0) {
     setpgid(0, 0);
@@ -56,8 +55,6 @@ inline Finished runProgram(const std::vector<std::string>& argv, const std::vect
   };
   f.out = slurp(outPath);
   f.err = slurp(errPath);
-  std::error_code ec;
-  fs::remove_all(capture, ec);
   return f;
 }
 

@@ -100,11 +100,13 @@ TEST_F(DisplayTest, EnterGraphicsModeInstallsTheHookAndReadsTheModesDac) {
   const platform::InterruptVector bios = machine_.vector(9);
   struct Rect {
     uint16_t x1, y1, x2, y2;
-  } current{1, 1, 1, 1};
-  device_.hooks.toolkit = &current;
-  device_.hooks.setCurrentRect = [](void* t, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
-    *static_cast<Rect*>(t) = {x1, y1, x2, y2};
   };
+  struct Current final : WindowServices {
+    Rect current{1, 1, 1, 1};
+    void setCurrentRect(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) override { current = {x1, y1, x2, y2}; }
+  } services;
+  Rect& current = services.current;
+  device_.windowServices = &services;
   // A DAC entry changed in text mode must not reach paletteBuffer: the DAC
   // is read after the mode set loaded its defaults.
   machine_.out(0x3C8, 1);

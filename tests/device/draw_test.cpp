@@ -14,42 +14,34 @@ namespace {
 
 // Stands in for the toolkit: a top window, the dialog flag, and a record
 // of the call-backs the drawing makes.
-struct FakeToolkit {
+struct FakeToolkit final : WindowServices {
   struct Call {
     char what;  // 'D' dropCoveredWindows, 'C' setCaptureRect, 'R' releaseCapture
     uint16_t x1, y1, x2, y2;
     bool operator==(const Call&) const = default;
   };
-  WindowRect top;
+  Rect top{0, 0, 636, 476};
   bool dialog = false;
   int resets = 0;
   std::vector<Call> calls;
+
+  void resetWindows() override { ++resets; }
+  Rect topWindowRect() override { return top; }
+  bool dialogOpen() override { return dialog; }
+  void dropCoveredWindows(uint16_t a, uint16_t b, uint16_t c, uint16_t d) override {
+    calls.push_back({'D', a, b, c, d});
+  }
+  void setCaptureRect(uint16_t a, uint16_t b, uint16_t c, uint16_t d) override { calls.push_back({'C', a, b, c, d}); }
+  void releaseCapture(uint16_t a, uint16_t b, uint16_t c, uint16_t d) override { calls.push_back({'R', a, b, c, d}); }
 };
 
-FakeToolkit& fake(void* t) { return *static_cast<FakeToolkit*>(t); }
-
-void install(FakeToolkit& f) {
-  ToolkitHooks& h = dev().hooks;
-  h.toolkit = &f;
-  h.resetWindows = [](void* t) { ++fake(t).resets; };
-  h.topWindowRect = [](void* t) { return fake(t).top; };
-  h.dialogOpen = [](void* t) { return fake(t).dialog; };
-  h.dropCoveredWindows = [](void* t, uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
-    fake(t).calls.push_back({'D', a, b, c, d});
-  };
-  h.setCaptureRect = [](void* t, uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
-    fake(t).calls.push_back({'C', a, b, c, d});
-  };
-  h.releaseCapture = [](void* t, uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
-    fake(t).calls.push_back({'R', a, b, c, d});
-  };
-}
+void install(FakeToolkit& f) { dev().windowServices = &f; }
 
 class DrawPrimitivesTest : public DrawTest {
  protected:
   DrawPrimitivesTest() { install(toolkit_); }
-  // The window (100, 50)-(300, 200): clip rectangle (100, 304, 50, 204).
-  void useWindow() { toolkit_.top = WindowRect{100, 50, 300, 200}; }
+  // The window (100, 50)-(300, 200): clip rectangle (100, 50)-(304, 204).
+  void useWindow() { toolkit_.top = Rect{100, 50, 300, 200}; }
   FakeToolkit toolkit_;
 };
 
@@ -271,7 +263,41 @@ TEST_F(DrawPrimitivesTest, GuardedLinesAreClampedAndDropWhenWhollyOutside) {
   Pixels p = pixelsNot(0);
   EXPECT_EQ(p.size(), 51u);
   EXPECT_TRUE(p.count({200, 60}) && p.count({150, 110}));
+  // Right to left and wholly beside the window it is empty, as left to right.
+  for (const Case& c : {Case{60, 100, 20, 120, {}}, Case{450, 100, 400, 120, {}}, Case{310, 60, 306, 70, {}}}) {
+    planes().clear();
+    drawLine(c.x1, c.y1, c.x2, c.y2, 14);
+    EXPECT_EQ(pixelsNot(0), c.expected) << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2;
+  }
   EXPECT_TRUE(pointerShown());
+}
+
+// Over the full screen the clip edge lies 4 pixels beyond it; the far ends
+// stop at column 639 and row 479 instead of wrapping into the next row.
+TEST_F(DrawPrimitivesTest, FullScreenShapesStopAtTheLastColumnAndRow) {
+  struct Case {
+    const char* name;
+    std::function<void()> draw;
+    Pixels expected;
+  } cases[] = {
+      {"line", [] { drawLine(630, 10, 700, 10, 14); }, rect(630, 10, 639, 10)},
+      {"run", [] { drawLine(5, 470, 5, 500, 14); }, rect(5, 470, 5, 479)},
+      {"line beyond the edge", [] { drawLine(640, 10, 643, 10, 14); }, {}},
+      {"frame", [] { drawFrame(630, 470, 700, 500, 14); },
+       [] {
+         Pixels p = rect(630, 470, 639, 470);
+         for (const auto& q : rect(630, 479, 639, 479)) p.insert(q);
+         for (const auto& q : rect(630, 470, 630, 479)) p.insert(q);
+         for (const auto& q : rect(639, 470, 639, 479)) p.insert(q);
+         return p;
+       }()},
+      {"pixel", [] { putPixel(700, 500, 14); }, (Pixels{{639, 479}})},
+  };
+  for (const Case& c : cases) {
+    planes().clear();
+    c.draw();
+    EXPECT_EQ(pixelsNot(0), c.expected) << c.name;
+  }
 }
 
 TEST_F(DrawPrimitivesTest, FrameInColour12CapturesThePointer) {

@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "common/planes.h"
 #include "device/display.h"
 #include "device/mouse.h"
 #include "devicetest.h"
@@ -32,16 +33,9 @@ class DrawTest : public DeviceTest {
 
   platform::VideoMemory& planes() { return pc().vga().videoMemory(); }
 
-  uint8_t colourAt(uint16_t offset, unsigned bit) {
-    uint32_t word = planes().planes(offset);
-    uint8_t colour = 0;
-    for (unsigned n = 0; n < 4; ++n) colour |= uint8_t(((word >> (8 * n + 7 - bit)) & 1) << n);
-    return colour;
-  }
-  uint8_t pixel(uint16_t x, uint16_t y) { return colourAt(uint16_t(y * 80 + x / 8), x % 8); }
-  uint8_t hiddenPixel(uint16_t x, uint16_t y) {
-    return colourAt(uint16_t(0xEDE0 + y * 80 + x / 8), x % 8);
-  }
+  uint8_t colourAt(uint16_t offset, unsigned bit) { return planes().colourIndex(offset, bit); }
+  uint8_t pixel(uint16_t x, uint16_t y) { return tarvo::test::colourIndexAt(planes(), x, y); }
+  uint8_t hiddenPixel(uint16_t x, uint16_t y) { return tarvo::test::colourIndexAt(planes(), x, y, 0xEDE0); }
 
   // Every byte of all four planes in one colour.
   void fillPlanes(uint8_t colour) {

@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include "common/tempdir.h"
 #include "devicetest.h"
 #include "platform/dos.h"
 #include "platform/mousedriver.h"
@@ -34,18 +35,7 @@ struct PointerWatch : platform::HostLink {
 
 class FileSlotsTest : public DeviceTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tarvo-slots-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    pc().dos().setWorkingDirectory(dir_.string());
-  }
-  void TearDown() override {
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir_, ec))
-      fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir_, ec);
-  }
+  void SetUp() override { pc().dos().setWorkingDirectory(dir_.string()); }
 
   void writeHost(const std::string& name, const std::string& content, bool readOnly = false) {
     std::ofstream(dir_ / name, std::ios::binary) << content;
@@ -79,7 +69,8 @@ class FileSlotsTest : public DeviceTest {
     return watch.hotSpots;
   }
 
-  fs::path dir_;
+  tarvo::test::TempDir temp_{"tarvo-slots"};
+  const fs::path& dir_ = temp_.path();
 };
 
 TEST_F(FileSlotsTest, OpeningAMissingFileCreatesItEmpty) {
@@ -120,20 +111,60 @@ TEST_F(FileSlotsTest, TransfersGoToTheirAbsoluteOffsets) {
   EXPECT_EQ(readHost("DATA.BIN"), "01ab456789");
 }
 
-TEST_F(FileSlotsTest, CreateTruncatesAndAFailedOneKeepsTheSlot) {
+TEST_F(FileSlotsTest, CreateTruncatesAndAFailedOneClearsTheSlot) {
   writeHost("A.TXT", "alpha");
-  writeHost("LOCKED.TXT", "locked", true);
+  fs::create_directory(dir_ / "LOCKED.TXT");  // refused even to root
   ASSERT_EQ(fileOpen("A.TXT", 4), 0);
   EXPECT_EQ(fileCreate("LOCKED.TXT", 4), platform::DosFiles::kAccessDenied);
   char five[6] = {};
-  EXPECT_EQ(fileRead(4, 0, 5, five), 0);
-  EXPECT_STREQ(five, "alpha");
-  EXPECT_EQ(fileClose(4), 0);
+  EXPECT_EQ(fileRead(4, 0, 5, five), platform::DosFiles::kInvalidHandle);
+  EXPECT_EQ(fileClose(4), platform::DosFiles::kInvalidHandle);
 
   ASSERT_EQ(rawCreate("A.TXT", 4), 0);
   EXPECT_EQ(rawClose(4), 0);
   EXPECT_EQ(readHost("A.TXT"), "");
-  EXPECT_EQ(readHost("LOCKED.TXT"), "locked");
+}
+
+TEST_F(FileSlotsTest, AFileWhoseAttributesCannotBeClearedIsRefusedNotEmptied) {
+  writeHost("ANWENDER.PAL", "levels", true);
+  pc().dos().files().injectFault({1, platform::DiskFaultKind::IoError});
+  EXPECT_EQ(fileOpen("ANWENDER.PAL", 2), platform::DosFiles::kAccessDenied);
+  EXPECT_EQ(fileRead(2, 0, 1, nullptr), platform::DosFiles::kInvalidHandle);
+  EXPECT_EQ(readHost("ANWENDER.PAL"), "levels");
+}
+
+// The settings file replaced by a folder while the shell runs: the slot's
+// next open fails, and the handle number it had closed goes to HMTMP.BAT.
+TEST_F(FileSlotsTest, AClosedOrFailedSlotNeverReachesTheFileThatGotItsHandle) {
+  writeHost("TARVO.INI", "ABCD");
+  ASSERT_EQ(fileOpen("TARVO.INI", 2), 0);
+  EXPECT_EQ(fileClose(2), 0);
+  EXPECT_EQ(fileWrite(2, 0, 2, "\x05\x02"), platform::DosFiles::kInvalidHandle);
+  fs::remove(dir_ / "TARVO.INI");
+  fs::create_directory(dir_ / "TARVO.INI");
+  EXPECT_EQ(fileOpen("TARVO.INI", 2), platform::DosFiles::kAccessDenied);
+  ASSERT_EQ(fileCreate("HMTMP.BAT", 3), 0);
+  EXPECT_EQ(fileWrite(2, 0, 2, "\x05\x02"), platform::DosFiles::kInvalidHandle);
+  EXPECT_EQ(fileClose(2), platform::DosFiles::kInvalidHandle);
+  EXPECT_EQ(fileClose(3), 0);
+  EXPECT_EQ(readHost("HMTMP.BAT"), "");
+}
+
+// DOS hands a closed handle's number to the next file; a slot whose open
+// failed after a close must not reach that file.
+TEST_F(FileSlotsTest, AClosedSlotReachesNoLaterFile) {
+  writeHost("A.TXT", "alpha");
+  writeHost("B.TXT", "bravo");
+  fs::create_directory(dir_ / "DIR.PAL");
+  ASSERT_EQ(rawOpen("A.TXT", 1), 0);
+  EXPECT_EQ(rawClose(1), 0);
+  EXPECT_NE(rawOpen("DIR.PAL", 1), 0);
+  ASSERT_EQ(rawOpen("B.TXT", 2), 0);
+  EXPECT_EQ(rawWrite(1, 0, 5, "XXXXX"), fileresult::kInvalidHandle);
+  EXPECT_EQ(rawClose(1), fileresult::kInvalidHandle);
+  EXPECT_EQ(rawClose(2), 0);
+  EXPECT_EQ(readHost("A.TXT"), "alpha");
+  EXPECT_EQ(readHost("B.TXT"), "bravo");
 }
 
 TEST_F(FileSlotsTest, GuardedOperationsRefuseSlotsAndEmptyTransfers) {

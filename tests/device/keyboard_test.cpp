@@ -70,14 +70,14 @@ TEST_F(KeyboardTest, ReadKeyGivesKeyValues) {
 }
 
 TEST_F(KeyboardTest, ReadClickAsksTheZonesOnlyWhileTheLeftButtonIsDown) {
-  struct Zones {
+  struct Zones final : WindowServices {
     std::vector<std::pair<uint16_t, uint16_t>> asked;
+    uint8_t zoneKeyAt(uint16_t x, uint16_t y) override {
+      asked.emplace_back(x, y);
+      return x >= 100 && x < 200 && y >= 50 && y < 60 ? 'K' : 0;
+    }
   } zones;
-  device_.hooks.toolkit = &zones;
-  device_.hooks.zoneKeyAt = [](void* t, uint16_t x, uint16_t y) -> uint8_t {
-    static_cast<Zones*>(t)->asked.emplace_back(x, y);
-    return x >= 100 && x < 200 && y >= 50 && y < 60 ? 'K' : 0;
-  };
+  device_.windowServices = &zones;
   struct Case {
     const char* name;
     uint16_t x, y, buttons;

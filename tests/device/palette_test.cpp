@@ -13,6 +13,7 @@
 #include "device/display.h"
 #include "device/fileslots.h"
 #include "device/mouse.h"
+#include "common/tempdir.h"
 #include "devicetest.h"
 #include "platform/dac.h"
 #include "platform/dos.h"
@@ -210,23 +211,12 @@ class PaletteFileTest : public PaletteTest {
  protected:
   void SetUp() override {
     PaletteTest::SetUp();
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarvo-pal-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     pc().dos().setWorkingDirectory(dir_.string());
   }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  void writeHost(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
-  }
-  std::string readHost(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::filesystem::path dir_;
+  void writeHost(const std::string& name, const std::string& bytes) { temp_.write(name, bytes); }
+  std::string readHost(const std::string& name) { return temp_.read(name); }
+  tarvo::test::TempDir temp_{"tarvo-pal"};
+  const std::filesystem::path& dir_ = temp_.path();
 };
 
 TEST_F(PaletteFileTest, AShortFileStillSendsTheWholeBufferToTheDac) {

@@ -19,8 +19,7 @@ class ScreenMemTest : public DeviceTest {
  protected:
   explicit ScreenMemTest(const MachineConfig& config = defaultConfig()) : DeviceTest(config) {
     pc().videoBios().setMode(0x12);
-    device_.hooks.toolkit = &stopLevels_;
-    device_.hooks.recordStopLevel = [](void* t) { ++*static_cast<int*>(t); };
+    device_.windowServices = &stopLevelCounter_;
   }
 
   platform::VideoMemory& planes() { return machine_.vga().videoMemory(); }
@@ -59,6 +58,11 @@ class ScreenMemTest : public DeviceTest {
   }
 
   int stopLevels_ = 0;
+  struct StopLevelCounter final : WindowServices {
+    explicit StopLevelCounter(int& count) : count(count) {}
+    void recordStopLevel() override { ++count; }
+    int& count;
+  } stopLevelCounter_{stopLevels_};
 };
 
 TEST_F(ScreenMemTest, RectangleBlockHoldsPlanesThreeToZeroRowByRow) {
@@ -162,6 +166,19 @@ TEST_F(ScreenMemTest, AFailedAllocationFreesTheBlocksAlreadyTaken) {
   EXPECT_EQ(machine_.xms().handlesInUse(), platform::Xms::kHandleCount - 2);
   EXPECT_EQ(device_.screenMem.screen.handles, (std::array<uint16_t, 4>{}));
   EXPECT_EQ(machine_.vga().sequencer().mapMask(), 0x0F);
+}
+
+TEST_F(ScreenMemTest, AFailedRestoreFreesTheBlocksOfThePlanesNotReached) {
+  detectMachine();
+  paint(1);
+  ASSERT_EQ(saveScreenToXms(), 0);
+  // Plane 1's block vanishes behind the store's back: its move fails.
+  uint8_t error = 0;
+  ASSERT_EQ(machine_.xms().free(device_.screenMem.screen.handles[1], error), 1);
+  EXPECT_EQ(restoreScreenFromXms(), 1);
+  EXPECT_EQ(machine_.xms().handlesInUse(), 0u);
+  EXPECT_EQ(device_.screenMem.screen.handles, (std::array<uint16_t, 4>{}));
+  expectDrawingState();
 }
 
 TEST_F(ScreenMemTest, WithoutADetectedDriverNothingIsParked) {

@@ -8,7 +8,7 @@ namespace {
 using ToolkitHooksTest = DeviceTest;
 
 TEST_F(ToolkitHooksTest, WithoutToolkitTheTopWindowIsTheWholeScreen) {
-  WindowRect r = topWindowRect();
+  Rect r = topWindowRect();
   EXPECT_EQ(r.left, 0);
   EXPECT_EQ(r.top, 0);
   EXPECT_EQ(r.right, 636);
@@ -18,16 +18,15 @@ TEST_F(ToolkitHooksTest, WithoutToolkitTheTopWindowIsTheWholeScreen) {
 }
 
 TEST_F(ToolkitHooksTest, InstalledHooksAreCalledWithTheirToolkit) {
-  struct Fake {
+  struct Fake final : WindowServices {
     int resets = 0;
     uint16_t dropped[4] = {};
+    void resetWindows() override { ++resets; }
+    void dropCoveredWindows(uint16_t a, uint16_t b, uint16_t c, uint16_t d) override {
+      dropped[0] = a, dropped[1] = b, dropped[2] = c, dropped[3] = d;
+    }
   } fake;
-  device_.hooks.toolkit = &fake;
-  device_.hooks.resetWindows = [](void* t) { ++static_cast<Fake*>(t)->resets; };
-  device_.hooks.dropCoveredWindows = [](void* t, uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
-    auto* f = static_cast<Fake*>(t);
-    f->dropped[0] = a, f->dropped[1] = b, f->dropped[2] = c, f->dropped[3] = d;
-  };
+  device_.windowServices = &fake;
   resetWindows();
   dropCoveredWindows(1, 2, 3, 4);
   EXPECT_EQ(fake.resets, 1);

@@ -14,7 +14,8 @@ TEST(CommandLine, AcceptsEveryOptionInBothForms) {
   std::string error;
   ASSERT_TRUE(parseCommandLine({"--headless", "--script", "in.txt", "--dir=work", "--machine",
                                 "pc.txt", "--set", "cpu=386", "--set=vesa.oem=A=B",
-                                "--screenshot=end.png", "--scale", "3", "--fullscreen"},
+                                "--screenshot=end.png", "--scale", "3", "--fullscreen",
+                                "--mouse", "capture"},
                                o, error))
       << error;
   EXPECT_TRUE(o.headless);
@@ -27,12 +28,16 @@ TEST(CommandLine, AcceptsEveryOptionInBothForms) {
   EXPECT_EQ(o.screenshot, "end.png");
   EXPECT_EQ(o.scale, 3);
   EXPECT_TRUE(o.fullscreen);
+  EXPECT_TRUE(o.mouseCapture);
   EXPECT_FALSE(o.help);
 
   ASSERT_TRUE(parseCommandLine({}, o, error));
   EXPECT_FALSE(o.headless);
   EXPECT_EQ(o.scale, 0);
+  EXPECT_FALSE(o.mouseCapture);
   EXPECT_TRUE(o.settings.empty());
+  ASSERT_TRUE(parseCommandLine({"--mouse=seamless"}, o, error));
+  EXPECT_FALSE(o.mouseCapture);
 
   // --help and --version need nothing else, not even --script for --headless.
   ASSERT_TRUE(parseCommandLine({"--headless", "--help"}, o, error));
@@ -66,6 +71,8 @@ TEST(CommandLine, RefusesBadArgumentsWithOneMessage) {
       {{"--scale", "2x"}, "--scale needs a whole number"},
       {{"--scale", "1", "--scale", "2"}, "--scale given twice"},
       {{"--script", "a", "--script=b"}, "--script given twice"},
+      {{"--mouse", "relative"}, "--mouse needs seamless or capture, not 'relative'"},
+      {{"--mouse"}, "--mouse needs a value"},
   };
   for (const auto& c : cases) {
     Options o;
@@ -107,10 +114,29 @@ TEST(CommandLine, HelpNamesOptionsSettingsCommandsAndStatuses) {
   const std::string help = helpText();
   for (const char* word : {"--headless", "--script FILE", "--dir DIR", "--machine FILE",
                            "--set KEY=VALUE", "--screenshot FILE", "--scale N", "--fullscreen",
+                           "--mouse MODE", "Ctrl+F10", "Alt+Enter",
                            "--version", "dos.memory.kb", "[2026-01-05T09:05:00]", "textscreen",
                            "key NAME", "colours FILE", "broadcast TEXT", "Exit status", "  3  "})
     EXPECT_NE(help.find(word), std::string::npos) << word;
   EXPECT_EQ(versionText(), "tarvo 0.1.0\n");
+}
+
+TEST(CommandLine, MenuExportAndImport) {
+  Options o;
+  std::string error;
+  ASSERT_TRUE(parseCommandLine({"--export-menus", "--dir", "work"}, o, error)) << error;
+  EXPECT_TRUE(o.exportMenus);
+  EXPECT_EQ(o.importMenus, "");
+  ASSERT_TRUE(parseCommandLine({"--import-menus=menus.txt"}, o, error)) << error;
+  EXPECT_FALSE(o.exportMenus);
+  EXPECT_EQ(o.importMenus, "menus.txt");
+  EXPECT_FALSE(parseCommandLine({"--import-menus"}, o, error));
+  EXPECT_EQ(error, "--import-menus needs a value");
+  EXPECT_FALSE(parseCommandLine({"--export-menus", "--import-menus", "m.txt"}, o, error));
+  EXPECT_EQ(error, "--export-menus and --import-menus exclude each other");
+  for (const char* word : {"--export-menus", "--import-menus FILE", "[UNTERp.INI]", "hotkey = C", "\\xHH",
+                           "FILE:LINE: reason"})
+    EXPECT_NE(helpText().find(word), std::string::npos) << word;
 }
 
 }  // namespace

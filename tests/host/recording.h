@@ -26,6 +26,10 @@ class RecordingInput final : public HostInput {
   void motion(int dx, int dy) override {
     note("motion " + std::to_string(dx) + "," + std::to_string(dy));
   }
+  void follow(int x, int y, int dx, int dy) override {
+    note("follow " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(dx) + "," +
+         std::to_string(dy));
+  }
   void broadcast(const std::string& text) override { note("broadcast " + text); }
 
  private:

@@ -117,7 +117,10 @@ TEST(Script, RefusesBadLinesNamingFileAndLine) {
       {"move 0 -40000", "DY must be from -32767 to 32767"},
       {"wait", "missing argument"},
       {"wait -1", "MS must be a whole number"},
-      {"wait 99999999999999999999", "MS must be from 0 to 86400000"},
+      {"wait 99999999999999999999", "MS must be from 0 to 1800000"},
+      {"wait 86400000", "MS must be from 0 to 1800000"},
+      // Several lines that together cross the limit: the one that crosses it.
+      {"wait 1800000", "the script runs longer than 30 minutes of virtual time"},
       {"release now", "extra argument"},
       {"type", "type needs TEXT"},
       {"type a\tb", "tab in type text"},
@@ -143,6 +146,13 @@ TEST(Script, RefusesBadLinesNamingFileAndLine) {
     EXPECT_EQ(error.rfind("t.txt:3: ", 0), 0u) << error;
     EXPECT_NE(error.find(c.reason), std::string::npos) << "'" << error << "' for " << c.line.substr(0, 40);
   }
+}
+
+TEST(Script, BoundsItsPictures) {
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += i % 2 ? "screenshot a.png\n" : "colours b.png\n";
+  EXPECT_EQ(parse(text).lines.size(), 200u);
+  EXPECT_EQ(failure(text + "screenshot c.png\n"), "t.txt:201: more than 200 screenshot and colours lines");
 }
 
 TEST(Script, LoadsOnlyBoundedRegularFiles) {

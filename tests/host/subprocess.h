@@ -1,7 +1,7 @@
 // Child processes for the host tests.
 #pragma once
 
-#include "../common/childprocess.h"
+#include "common/childprocess.h"
 
 namespace tarvo::host::test {
 

@@ -1,67 +1,13 @@
 // Temporary directories, files and PNG reading for the host tests.
 #pragma once
 
-#include <png.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cstdint>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <vector>
+#include "common/png.h"
+#include "common/tempdir.h"
 
 namespace tarvo::host::test {
 
-// A fresh directory, removed with everything in it at the end of the test.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarvo-host-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  std::string path(const std::string& name) const { return (path_ / name).string(); }
-  std::string write(const std::string& name, const std::string& content) const {
-    std::ofstream(path_ / name, std::ios::binary) << content;
-    return path(name);
-  }
-  const std::filesystem::path& root() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-// A PNG as libpng reads it: the file's own format and its pixels in that format.
-struct Png {
-  bool ok = false;
-  uint32_t width = 0, height = 0, format = 0;
-  std::vector<uint8_t> pixels;
-  int channels() const { return int(PNG_IMAGE_PIXEL_CHANNELS(format)); }
-  const uint8_t* at(uint32_t x, uint32_t y) const {
-    return &pixels[(size_t(y) * width + x) * size_t(channels())];
-  }
-};
-
-inline Png readPng(const std::string& path) {
-  Png png;
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return png;
-  png.width = image.width;
-  png.height = image.height;
-  png.format = image.format;  // as stored in the file
-  png.pixels.resize(PNG_IMAGE_SIZE(image));
-  png.ok = png_image_finish_read(&image, nullptr, png.pixels.data(), 0, nullptr) != 0;
-  return png;
-}
+using tarvo::test::Png;
+using tarvo::test::readPng;
+using tarvo::test::TempDir;
 
 }  // namespace tarvo::host::test

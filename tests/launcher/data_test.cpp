@@ -157,7 +157,8 @@ TEST(DataFiles, DosOuterBatchFollowsTheExitCodes) {
 
 TEST(DataFiles, GeneratorReproducesThemByteForByte) {
   TempDir out;
-  Finished f = runProgram({TARVO_SOURCE_DIR "/tools/gendata.py", out.root().string()}, out.root());
+  Finished f = runProgram({TARVO_SOURCE_DIR "/tools/gendata.py", out.root().string()}, out.root(),
+                          {"TARVO=" TARVO_BINARY});
   ASSERT_EQ(f.status, 0) << f.err;
   std::map<std::string, std::string> made, committed;
   for (const auto& e : fs::directory_iterator(out.root())) made[e.path().filename()] = readFile(e.path());

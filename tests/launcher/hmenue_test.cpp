@@ -9,7 +9,7 @@
 namespace tarvo::launcher::test {
 namespace {
 
-const std::string kHmenue = TARVO_SOURCE_DIR "/hmenue";
+const std::string kHmenue = TARVO_SOURCE_DIR "/launcher/hmenue";
 // The shell hand-off, byte for byte (0x81 is the CP437 u umlaut).
 const std::string kShellHandoff =
     "@echo off\r\necho ======   zur\x81" "ck zum VIRIZUDIDE mit EXIT !   ======\r\nCOMMAND.COM\r\n";
@@ -39,7 +39,7 @@ class OuterLoop : public ::testing::Test {
               "  prev=$a line=\"$line|$a\"\n"
               "done\n"
               "echo \"$line\" >>\"$stub/log\"\n"
-              "[ -f \"$stub/handoff.$k\" ] && cp \"$stub/handoff.$k\" \"$dir/HMTMP.BAT\"\n"
+              "[ -f \"$stub/handoff.$k\" ] && cp -- \"$stub/handoff.$k\" \"$dir/HMTMP.BAT\"\n"
               "exit \"$(cat \"$stub/code.$k\")\"\n",
               true);
     writeFile(stub_ / "shell", "#!/bin/sh\necho \"shell|$(pwd)\" >>'" + log().string() + "'\n", true);
@@ -48,7 +48,9 @@ class OuterLoop : public ::testing::Test {
   fs::path log() const { return stub_ / "log"; }
 
   Finished run(const std::vector<Round>& rounds, const std::vector<std::string>& options = {},
-               std::optional<fs::path> cwd = std::nullopt) {
+               std::optional<fs::path> cwd = std::nullopt, const std::string& hmenue = kHmenue,
+               const std::vector<std::string>& env = {},
+               const std::vector<std::string>& before = {}) {  // argv before hmenue's
     for (const auto& entry : fs::directory_iterator(stub_))
       if (entry.path().filename() != "tarvo" && entry.path().filename() != "shell")
         fs::remove(entry.path());
@@ -63,11 +65,18 @@ class OuterLoop : public ::testing::Test {
         writeFile(stub_ / ("handoff." + n), text);
       }
     }
-    std::vector<std::string> argv{kHmenue};
+    std::vector<std::string> argv = before;
+    argv.push_back(hmenue);
     argv.insert(argv.end(), options.begin(), options.end());
-    return runProgram(argv, cwd.value_or(work_),
-                      {"TARVO=" + (stub_ / "tarvo").string(), "SHELL=" + (stub_ / "shell").string()});
+    std::vector<std::string> environment{"TARVO=" + (stub_ / "tarvo").string(),
+                                         "SHELL=" + (stub_ / "shell").string(),
+                                         std::string("TARVO_RUN=") + TARVO_RUN_BINARY};
+    environment.insert(environment.end(), env.begin(), env.end());
+    return runProgram(argv, cwd.value_or(work_), environment);
   }
+
+  // How the stand-in logs a start after a round of commands.
+  std::string again() const { return "tarvo|--set|textscreen=" + (work_ / "LASTSCRN.TXT").string(); }
 
   std::vector<std::string> logLines() const {
     std::vector<std::string> lines;
@@ -81,6 +90,7 @@ class OuterLoop : public ::testing::Test {
 };
 
 TEST_F(OuterLoop, EndsOrGoesOnByExitCode) {
+  const std::string next = again();
   struct Case {
     const char* what;
     std::vector<Round> rounds;
@@ -93,12 +103,12 @@ TEST_F(OuterLoop, EndsOrGoesOnByExitCode) {
       {"usage error", {{2}}, 2, {"tarvo"}, "status 2"},
       {"script ran out", {{3}}, 3, {"tarvo"}, "status 3"},
       {"other status", {{7}}, 7, {"tarvo"}, "status 7"},
-      {"empty hand-off restarts", {{0, ""}, {1}}, 0, {"tarvo", "tarvo"}, ""},
+      {"empty hand-off restarts", {{0, ""}, {1}}, 0, {"tarvo", next}, ""},
       {"no hand-off file", {{0}}, 1, {"tarvo"}, "no HMTMP.BAT"},
       {"an old hand-off never runs twice",
-       {{0, "echo ran >>@LOG@\r\n"}, {0}}, 1, {"tarvo", "ran", "tarvo"}, "no HMTMP.BAT"},
+       {{0, "echo ran >>@LOG@\r\n"}, {0}}, 1, {"tarvo", "ran", next}, "no HMTMP.BAT"},
       {"instant returns stop the loop",
-       {{0, ""}}, 1, {"tarvo", "tarvo", "tarvo", "tarvo", "tarvo"}, "five times"},
+       {{0, ""}}, 1, {"tarvo", next, next, next, next}, "five times"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -117,7 +127,7 @@ TEST_F(OuterLoop, RunsTheProgramTextFromCodePage437WithCrLf) {
                      "echo ran >>@LOG@\r\n"},
                     {1}});
   EXPECT_EQ(f.status, 0) << f.err;
-  EXPECT_EQ(logLines(), (std::vector<std::string>{"tarvo", "ran", "tarvo"}));
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"tarvo", "ran", again()}));
   EXPECT_EQ(readFile(work_ / "gruss.txt"), "Gr\xC3\xBC\xC3\x9F" "e\nzwei\n");
 }
 
@@ -132,28 +142,135 @@ TEST_F(OuterLoop, PassesOptionsOnAndRunsCommandsInTheDirectoryNamed) {
 
     Finished f = run({{0, "pwd >>@LOG@\r\n"}, {1}}, options, tmp_.root());
     EXPECT_EQ(f.status, 0) << f.err;
-    EXPECT_EQ(logLines(), (std::vector<std::string>{tarvoLine, w, tarvoLine}));
+    EXPECT_EQ(logLines(), (std::vector<std::string>{tarvoLine, w, tarvoLine + again().substr(5)}));
     EXPECT_EQ(readFile(stub_ / "cwd"), tmp_.root().string() + "\n");  // tarvo runs where called
+  }
+}
+
+// --send only delivers a message: tarvo runs once and its status is the loop's.
+TEST_F(OuterLoop, SendRunsTarvoOnceAndGivesItsStatus) {
+  for (const auto& options : {std::vector<std::string>{"--send", "Hallo Welt"}, {"--send=Hallo Welt"}}) {
+    std::string tarvoLine = "tarvo";
+    for (const auto& o : options) tarvoLine += "|" + o;
+    Finished f = run({{1}}, options);
+    EXPECT_EQ(f.status, 1);
+    EXPECT_EQ(logLines(), (std::vector<std::string>{tarvoLine}));
   }
 }
 
 TEST_F(OuterLoop, ShellHandoffStartsTheUsersShell) {
   Finished f = run({{0, kShellHandoff}, {1}});
   EXPECT_EQ(f.status, 0) << f.err;
-  EXPECT_EQ(logLines(), (std::vector<std::string>{"tarvo", "shell|" + work_.string(), "tarvo"}));
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"tarvo", "shell|" + work_.string(), again()}));
   EXPECT_EQ(f.out, "======   zur\xC3\xBC" "ck zum VIRIZUDIDE mit EXIT !   ======\n");
 
   // Anything else, however close, runs as commands.
   f = run({{0, kShellHandoff.substr(0, kShellHandoff.size() - 2)}, {1}});
   EXPECT_EQ(f.status, 0) << f.err;
-  EXPECT_EQ(logLines(), (std::vector<std::string>{"tarvo", "tarvo"}));
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"tarvo", again()}));
 }
 
 TEST_F(OuterLoop, InterruptEndsTheCommandsNotTheLoop) {
   // Signal the whole process group, as Ctrl+C in a terminal does.
   Finished f = run({{0, "kill -INT 0\r\necho after >>@LOG@\r\n"}, {1}});
   EXPECT_EQ(f.status, 0) << f.err;
-  EXPECT_EQ(logLines(), (std::vector<std::string>{"tarvo", "tarvo"}));
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"tarvo", again()}));
+}
+
+TEST_F(OuterLoop, HandsTheLastScreenOfTheCommandsToTheNextStart) {
+  Finished f = run({{0, "echo Hallo Welt\r\nprintf 'Gr\x81\xE1" "e\\n'\r\n"}, {1}});
+  EXPECT_EQ(f.status, 0) << f.err;
+  EXPECT_EQ(f.out, "Hallo Welt\nGr\xC3\xBC\xC3\x9F" "e\n");
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"tarvo", again()}));
+  const std::string picture = readFile(work_ / "LASTSCRN.TXT");
+  ASSERT_EQ(picture.size(), 2000u);
+  EXPECT_EQ(picture.substr(22 * 80, 10), "Hallo Welt");
+  EXPECT_EQ(picture.substr(23 * 80, 5), "Gr\x81\xE1" "e");
+  EXPECT_EQ(picture.find_first_not_of(' '), 22u * 80);
+}
+
+TEST_F(OuterLoop, OptionsThatOnlyPrintOrDeliverRunTarvoOnce) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--help"}, {"--version"}, {"--send", "Hallo"}, {"--headless", "--send=Hallo"},
+      {"--export-menus", "m.txt"}, {"--import-menus=m.txt"}};
+  for (const auto& options : cases) {
+    SCOPED_TRACE(options[0]);
+    std::string line = "tarvo";
+    for (const auto& o : options) line += "|" + o;
+    // 0 would otherwise ask for a hand-off that is not there.
+    Finished f = run({{0}}, options);
+    EXPECT_EQ(f.status, 0) << f.err;
+    EXPECT_EQ(logLines(), std::vector<std::string>{line});
+  }
+}
+
+TEST_F(OuterLoop, InstalledItSetsUpAndUsesTheUsersDataDirectory) {
+  // bin/hmenue beside share/tarvo, as an install lays them out.
+  const fs::path prefix = tmp_.root() / "prefix", xdg = tmp_.root() / "xdg", home = xdg / "tarvo";
+  fs::create_directories(prefix / "bin");
+  fs::create_directories(prefix / "share" / "tarvo");
+  fs::copy_file(kHmenue, prefix / "bin" / "hmenue");
+  writeFile(prefix / "share" / "tarvo" / "HMENUE.INI", "menu");
+  writeFile(prefix / "share" / "tarvo" / "TARVO.INI", "settings");
+  const std::string hmenue = (prefix / "bin" / "hmenue").string();
+  const std::vector<std::string> env{"XDG_DATA_HOME=" + xdg.string()};
+
+  Finished f = run({{1}}, {"--scale", "2"}, std::nullopt, hmenue, env);
+  EXPECT_EQ(f.status, 0) << f.err;
+  EXPECT_EQ(logLines(), std::vector<std::string>{"tarvo|--dir|" + home.string() + "|--scale|2"});
+  EXPECT_EQ(readFile(home / "HMENUE.INI"), "menu");
+  EXPECT_EQ(readFile(home / "TARVO.INI"), "settings");
+
+  // Set up once: what the user changed stays.
+  writeFile(home / "TARVO.INI", "mine");
+  f = run({{1}}, {}, std::nullopt, hmenue, env);
+  EXPECT_EQ(f.status, 0) << f.err;
+  EXPECT_EQ(readFile(home / "TARVO.INI"), "mine");
+
+  // A directory given is used as it is.
+  f = run({{1}}, {"--dir", work_.string()}, std::nullopt, hmenue, env);
+  EXPECT_EQ(logLines(), std::vector<std::string>{"tarvo|--dir|" + work_.string()});
+}
+
+// Folder names that the shell's own syntax could misread: one that looks
+// like an option, one that ends in a newline (beside a folder whose name
+// lacks it, and whose HMTMP.BAT must survive).
+TEST_F(OuterLoop, WorksInFoldersWithOddNames) {
+  const fs::path sibling = tmp_.root() / "odd";
+  fs::create_directories(sibling);
+  writeFile(sibling / "HMTMP.BAT", "keep");
+  for (const std::string name : {"-d", "odd\n"}) {
+    SCOPED_TRACE(name);
+    const fs::path dir = tmp_.root() / name;
+    fs::create_directories(dir);
+    writeFile(dir / "HMTMP.BAT", "echo stale >>@LOG@\r\n");
+    Finished f = run({{0, "echo ran >>@LOG@\r\ntouch here\r\n"}, {1}}, {"--dir", name}, tmp_.root());
+    EXPECT_EQ(f.status, 0) << f.err;
+    // The second start is shown the first one's last screen.
+    const std::string start = "tarvo|--dir|" + name;
+    EXPECT_EQ(readFile(log()), start + "\nran\n" + start + "|--set|textscreen=" + (dir / "LASTSCRN.TXT").string() + "\n");
+    EXPECT_TRUE(fs::exists(dir / "here"));
+  }
+  EXPECT_EQ(readFile(sibling / "HMTMP.BAT"), "keep");
+}
+
+TEST_F(OuterLoop, StopsWhenAnOldHandoffCannotBeRemoved) {
+  fs::create_directories(work_ / "HMTMP.BAT" / "inside");
+  Finished f = run({{0, "echo ran >>@LOG@\r\n"}, {1}});
+  EXPECT_EQ(f.status, 1);
+  EXPECT_TRUE(logLines().empty());
+  EXPECT_NE(f.err.find("cannot remove"), std::string::npos) << f.err;
+}
+
+TEST_F(OuterLoop, ACommandThatFailsWithoutATerminalIsExplained) {
+  // In a session of its own the loop has no terminal, as when started from a
+  // desktop menu; the sample menus' commands wait for Enter on it.
+  Finished f = run({{0, "read -r _ </dev/tty\r\n"}, {1}}, {}, std::nullopt, kHmenue, {}, {"setsid", "-w"});
+  EXPECT_EQ(f.status, 0) << f.err;
+  EXPECT_NE(f.err.find("without a terminal: start hmenue"), std::string::npos) << f.err;
+  // A command that succeeds needs no word.
+  f = run({{0, "true\r\n"}, {1}}, {}, std::nullopt, kHmenue, {}, {"setsid", "-w"});
+  EXPECT_EQ(f.err, "");
 }
 
 }  // namespace

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "../common/childprocess.h"
+#include "common/childprocess.h"
+#include "common/tempdir.h"
 
 namespace tarvo::launcher::test {
 
@@ -29,24 +30,7 @@ inline void writeFile(const fs::path& path, const std::string& content, bool exe
   if (executable) fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
 }
 
-// A fresh directory, removed with everything in it at the end of the test.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "tarvo-launcher-XXXXXX").string();
-    if (mkdtemp(pattern.data())) root_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!root_.empty()) fs::remove_all(root_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& root() const { return root_; }
-
- private:
-  fs::path root_;
-};
+using tarvo::test::TempDir;
 
 using tarvo::test::Finished;
 

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
+#include "common/tempdir.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 
@@ -21,18 +22,7 @@ namespace fs = std::filesystem;
 
 class DosFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tarvo-dos-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    dos().setWorkingDirectory(dir_.string());
-  }
-  void TearDown() override {
-    std::error_code ec;
-    for (const auto& e : fs::recursive_directory_iterator(dir_, ec))
-      fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir_, ec);
-  }
+  void SetUp() override { dos().setWorkingDirectory(dir_.string()); }
 
   Dos& dos() { return machine_.dos(); }
   fs::path path(const std::string& name) const { return dir_ / name; }
@@ -66,7 +56,8 @@ class DosFilesTest : public ::testing::Test {
   }
 
   Machine machine_{MachineConfig{}, Clock::makeVirtual({})};
-  fs::path dir_;
+  tarvo::test::TempDir temp_{"tarvo-dos"};
+  const fs::path& dir_ = temp_.path();
 };
 
 TEST_F(DosFilesTest, WritesAndReadsAtPositions) {
@@ -385,6 +376,45 @@ TEST_F(DosFilesTest, RenameAndDelete) {
   EXPECT_EQ(dos().deleteFile("UNTER0.INI"), DosFiles::kAccessDenied);
   ASSERT_EQ(dos().renameFile("UNTER0.INI", "UNTER2.INI"), 0);
   EXPECT_EQ(entries(), std::set<std::string>{"UNTER2.INI"});
+}
+
+// A link in the working directory may be read through, but writes,
+// truncation and attribute changes follow it only to a target inside.
+TEST_F(DosFilesTest, WritesFollowLinksOnlyIntoTheWorkingDirectory) {
+  const fs::path outside = dir_.parent_path() / (dir_.filename().string() + "-outside");
+  fs::create_directories(outside);
+  std::ofstream(outside / "victim", std::ios::binary) << "outside";
+  writeHost("INNER.DAT", "inner");
+  fs::create_symlink(outside / "victim", path("OUT.DAT"));
+  fs::create_symlink("INNER.DAT", path("IN.DAT"));
+  fs::create_symlink(outside / "nothing", path("GONE.DAT"));
+
+  uint16_t h = 0, moved = 0, attributes = 0;
+  char buffer[8] = {};
+  ASSERT_EQ(dos().openFile("OUT.DAT", 0, h), 0);  // reading stays allowed
+  EXPECT_EQ(dos().readFile(h, buffer, 7, moved), 0);
+  EXPECT_EQ(std::string(buffer, moved), "outside");
+  EXPECT_EQ(dos().closeFile(h), 0);
+  EXPECT_EQ(dos().openFile("OUT.DAT", 1, h), DosFiles::kAccessDenied);
+  EXPECT_EQ(dos().openFile("OUT.DAT", 2, h), DosFiles::kAccessDenied);
+  EXPECT_EQ(dos().createFile("OUT.DAT", 0, h), DosFiles::kAccessDenied);
+  EXPECT_EQ(dos().setAttributes("OUT.DAT", DosFiles::kReadOnly), DosFiles::kAccessDenied);
+  EXPECT_EQ(dos().setAttributes("GONE.DAT", 0), DosFiles::kAccessDenied);
+  EXPECT_EQ(dos().getAttributes("OUT.DAT", attributes), 0);
+
+  ASSERT_EQ(dos().createFile("IN.DAT", 0, h), 0);  // inside: as for the file itself
+  EXPECT_EQ(dos().writeFile(h, "new", 3, moved), 0);
+  EXPECT_EQ(dos().closeFile(h), 0);
+  EXPECT_EQ(readHost("INNER.DAT"), "new");
+
+  // Deleting a link removes the name and leaves its target alone.
+  EXPECT_EQ(dos().deleteFile("OUT.DAT"), 0);
+  EXPECT_EQ(dos().deleteFile("GONE.DAT"), 0);
+  std::ifstream victim(outside / "victim", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "outside");
+  EXPECT_EQ(fs::status(outside / "victim").permissions() & fs::perms::owner_write, fs::perms::owner_write);
+  EXPECT_EQ(entries(), (std::set<std::string>{"INNER.DAT", "IN.DAT"}));
+  fs::remove_all(outside);
 }
 
 }  // namespace

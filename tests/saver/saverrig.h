@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "common/planes.h"
 #include "device/context.h"
 #include "device/display.h"
 #include "device/draw.h"
@@ -64,24 +65,11 @@ class SaverRig {
   Picture picture() {
     Picture p;
     const platform::VideoMemory& memory = machine_.vga().videoMemory();
-    for (uint32_t offset = 0; offset < 38400; ++offset) {
-      const uint32_t planes = memory.planes(uint16_t(offset));
-      for (unsigned bit = 0; bit < 8; ++bit) {
-        uint8_t colour = 0;
-        for (unsigned plane = 0; plane < 4; ++plane)
-          if ((planes >> (8 * plane + 7 - bit)) & 1) colour |= uint8_t(1 << plane);
-        p.index[offset * 8 + bit] = colour;
-      }
-    }
+    for (uint32_t offset = 0; offset < 38400; ++offset)
+      for (unsigned bit = 0; bit < 8; ++bit) p.index[offset * 8 + bit] = memory.colourIndex(uint16_t(offset), bit);
     return p;
   }
-  uint8_t colourAt(uint16_t x, uint16_t y) {
-    const uint32_t planes = machine_.vga().videoMemory().planes(uint16_t(y * 80 + x / 8));
-    uint8_t colour = 0;
-    for (unsigned plane = 0; plane < 4; ++plane)
-      if ((planes >> (8 * plane + 7 - x % 8)) & 1) colour |= uint8_t(1 << plane);
-    return colour;
-  }
+  uint8_t colourAt(uint16_t x, uint16_t y) { return tarvo::test::colourIndexAt(machine_.vga().videoMemory(), x, y); }
   // The hidden surface, every plane, byte by byte.
   std::vector<uint32_t> hiddenSurface() {
     std::vector<uint32_t> bytes;

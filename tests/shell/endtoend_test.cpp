@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "../host/subprocess.h"
-#include "../host/testfiles.h"
+#include "host/subprocess.h"
+#include "host/testfiles.h"
 #include "menurecords.h"
+#include "screencheck.h"
 
 namespace tarvo::shell {
 namespace {
@@ -56,11 +57,14 @@ class WorkDir {
 
   // Runs the shell with the script lines, a pause of 500 ms before each so
   // that no key reaches the shell while it is busy drawing.
-  host::test::Finished run(const std::vector<std::string>& lines, const std::vector<std::string>& options = {}) {
+  // `launcher` comes before the binary (a command that starts it).
+  host::test::Finished run(const std::vector<std::string>& lines, const std::vector<std::string>& options = {},
+                           const std::vector<std::string>& launcher = {}) {
     std::string script = "wait 2000\n";
     for (const std::string& line : lines) script += line + "\nwait 500\n";
-    std::vector<std::string> args = {TARVO_BINARY, "--headless", "--script", scripts_.write("script.txt", script),
-                                     "--dir", dir_.root().string()};
+    std::vector<std::string> args = launcher;
+    args.insert(args.end(), {TARVO_BINARY, "--headless", "--script", scripts_.write("script.txt", script), "--dir",
+                             dir_.root().string()});
     args.insert(args.end(), options.begin(), options.end());
     return host::test::runProgram(args);
   }
@@ -152,6 +156,46 @@ TEST(EndToEnd, WithNetWareLeavingAsksFirst) {
       true);
 }
 
+// Exit 0 only with the whole hand-off written: a HMTMP.BAT that cannot be
+// written keeps the user in the menu, which then leaves with F10.
+TEST(EndToEnd, AHandOffThatCannotBeWrittenKeepsTheUserInTheMenu) {
+  const std::vector<std::string> chooseThenLeave = {"key w", "wait 3000", "key F10"};
+  {
+    SCOPED_TRACE("a folder named HMTMP.BAT");
+    WorkDir work;
+    fs::create_directories(work.dir().root() / "HMTMP.BAT" / "inside");
+    EXPECT_EQ(work.run(chooseThenLeave).status, 1);
+    EXPECT_TRUE(fs::is_directory(work.dir().root() / "HMTMP.BAT" / "inside"));
+  }
+  {
+    SCOPED_TRACE("a file-size limit below the commands");
+    WorkDir work;
+    const host::test::Finished r = work.run(chooseThenLeave, {}, {"prlimit", "--fsize=10"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(work.file("HMTMP.BAT"), "");
+  }
+  {
+    SCOPED_TRACE("a read-only HMTMP.BAT left behind, a link that leads out");
+    for (const bool link : {false, true}) {
+      WorkDir work;
+      const fs::path target = work.dir().root().parent_path() / (work.dir().root().filename().string() + ".out");
+      std::ofstream(target) << "stale";
+      if (link) {
+        fs::create_symlink(target, work.dir().root() / "HMTMP.BAT");
+      } else {
+        fs::copy_file(target, work.dir().root() / "HMTMP.BAT");
+        fs::permissions(work.dir().root() / "HMTMP.BAT", fs::perms::all, fs::perm_options::remove);
+      }
+      EXPECT_EQ(work.run({"key w"}).status, 0);
+      EXPECT_EQ(work.file("HMTMP.BAT"), kWord);
+      EXPECT_FALSE(fs::is_symlink(work.dir().root() / "HMTMP.BAT"));
+      std::ifstream in(target);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "stale");
+      fs::remove(target);
+    }
+  }
+}
+
 TEST(EndToEnd, StartUpFailuresEndWithOneAndLeaveTheFilesChecked) {
   struct Failure {
     size_t file;   // index into kSystemFiles
@@ -182,6 +226,107 @@ TEST(EndToEnd, StartUpFailuresEndWithOneAndLeaveTheFilesChecked) {
   for (const char* name : kSystemFiles) EXPECT_FALSE(work.readOnly(name)) << name;
   EXPECT_EQ(work.file("HMTMP.BAT"), std::nullopt);
   EXPECT_FALSE(work.readOnly("HMENUE.BAT"));
+}
+
+// A user's session with the setup editor, then the next start.
+TEST(EndToEnd, MenusMadeInTheSetupEditorShowAtTheNextStart) {
+  WorkDir work;
+  const std::string tool = *work.file("UNTER3.INI");
+  // Each field: its key, the text typed, Enter.
+  auto field = [](const char* key, const std::string& text) {
+    return std::vector<std::string>{std::string("key ") + key, "type " + text, "key Enter"};
+  };
+  std::vector<std::string> script = {"key F2", "key f"};
+  auto add = [&script](const std::vector<std::string>& lines) { script.insert(script.end(), lines.begin(), lines.end()); };
+  // A sixth entry, a program, and a seventh, a submenu.
+  add(field("b", "Neu"));
+  add(field("k", "N"));
+  add(field("t", "Neuer Eintrag"));
+  add(field("i", "echo neu"));
+  add({"key Enter", "key f"});
+  add(field("b", "Sub"));
+  add(field("k", "S"));
+  add(field("t", "Mehr davon"));
+  add({"key u", "key Enter"});
+  // The new submenu is empty: choosing it opens the editor for it.
+  add({"key s"});
+  add(field("b", "Eins"));
+  add(field("k", "E"));
+  add(field("t", "erste"));
+  add(field("i", "echo eins"));
+  add({"key Enter", "key Enter"});
+  // Word goes from the top to the end: deleted, then added again.
+  add({"key F2", "key l", "key f"});
+  add(field("b", "Word"));
+  add(field("k", "W"));
+  add(field("t", "Textverarbeitung"));
+  add(field("i", "cd \\word"));
+  add({"type word", "key Enter", "key Enter", "key Enter", "key F10"});
+
+  host::test::Finished r = work.run(script);
+  ASSERT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(work.file("HMENUE.INI"), test::menuFile({
+                                         {"Excel", "x", "Tabellen", 0, "excel"},
+                                         {"Abrechnung", "A", "Buchhaltung", 0, "abr"},
+                                         {"Werkzeuge!", "k", "Kleine Helfer", 1, ""},
+                                         {"Quiz", "Q", "Spiel", 0, "quiz"},
+                                         {"Neu", "N", "Neuer Eintrag", 0, "echo neu\r\n"},
+                                         {"Sub", "S", "Mehr davon", 1, ""},
+                                         {"Word", "W", "Textverarbeitung", 0, "cd \\word\r\nword\r\n"},
+                                     }));
+  // The submenu files moved down with their entries.
+  EXPECT_EQ(work.file("UNTER2.INI"), tool);
+  EXPECT_EQ(work.file("UNTER5.INI"), test::menuFile({{"Eins", "E", "erste", 0, "echo eins\r\n"}}));
+  for (const char* gone : {"UNTER3.INI", "UNTER6.INI"}) EXPECT_EQ(work.file(gone), std::nullopt) << gone;
+
+  // The next start shows the new menu and runs the new submenu's entry.
+  const std::string shot = (work.dir().root() / "menu.png").string();
+  r = work.run({"colours " + shot, "key s", "key e"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(work.file("HMTMP.BAT"), "echo eins\r\n\r\n");
+  const host::test::Png png = host::test::readPng(shot);
+  ASSERT_TRUE(png.ok && png.channels() == 1);
+  const test::Screen screen(png.pixels.begin(), png.pixels.end());
+  // Entry rows 40 pixels apart from y = 120; labels centred on x = 150
+  // (the underlined hotkey's cell left out), extra texts from x = 220.
+  test::expectText(screen, 1, "eu", 146, 288, 0);
+  test::expectText(screen, 1, "Neuer Eintrag", 220, 288, 0);
+  test::expectText(screen, 1, "ub >>", 134, 328, 0);
+  test::expectText(screen, 1, "Mehr davon", 220, 328, 0);
+  test::expectText(screen, 1, "ord", 142, 368, 0);
+  test::expectText(screen, 1, "Tabellen", 220, 128, 0);
+}
+
+// F6, F8 and F9 open their windows on the main menu and in a submenu, which
+// go on waiting afterwards; inside the help dialog they open nothing (a
+// window opened there would take Enter, and "w" would not reach the menu).
+TEST(EndToEnd, FunctionKeysOpenTheUtilityWindowsWhereTheShellWaits) {
+  struct Run {
+    std::vector<std::string> script;
+    int iniByte2Change, userPaletteByte2Change;
+  } runs[] = {
+      {{"key F6", "click 390 200", "key Enter", "key w"}, 1, 0},
+      {{"key k", "key F6", "click 390 200", "click 390 200", "key Enter", "key Esc", "key w"}, 2, 0},
+      {{"key F9", "click 180 160", "click 343 290", "key Enter", "key w"}, 0, 1},
+      {{"key k", "key F9", "click 180 160", "click 343 290", "key Esc", "key Esc", "key w"}, 0, 0},
+      {{"key F8", "key x", "key Enter", "key w"}, 0, 0},
+      {{"key h", "key F9", "key F8", "key F6", "key Enter", "key w"}, 0, 0},
+  };
+  for (const Run& run : runs) {
+    SCOPED_TRACE(joined(run.script));
+    WorkDir work;
+    const std::string ini = *work.file("TARVO.INI"), palette = *work.file("ANWENDER.PAL");
+    const host::test::Finished r = work.run(run.script);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(work.file("HMTMP.BAT"), kWord);
+    std::string expectedIni = ini, expectedPalette = palette;
+    expectedIni[2] = char(ini[2] + run.iniByte2Change);
+    expectedPalette[2] = char(palette[2] + run.userPaletteByte2Change);
+    EXPECT_EQ(work.file("TARVO.INI"), expectedIni);
+    EXPECT_EQ(work.file("ANWENDER.PAL"), expectedPalette);
+    EXPECT_TRUE(work.readOnly("TARVO.INI"));
+    EXPECT_TRUE(work.readOnly("ANWENDER.PAL"));
+  }
 }
 
 }  // namespace

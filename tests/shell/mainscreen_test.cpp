@@ -146,7 +146,7 @@ TEST_F(MainScreenTest, GoldenMainScreenWithTheSampleMenu) {
 
 TEST(MainMenuKeys, HotkeysMatchInEitherCaseAndDigitsOnlyThemselves) {
   MenuTable table;
-  const char* hotkeys[] = {"A", "a", "b", "Q", "1", "\x81"};
+  const char* hotkeys[] = {"A", "a", "b", "Q", "1", "\x81", "\x99"};
   for (const char* h : hotkeys) table.entries[table.count++].hotkey[0] = h[0];
   struct Case {
     uint8_t code;
@@ -157,7 +157,9 @@ TEST(MainMenuKeys, HotkeysMatchInEitherCaseAndDigitsOnlyThemselves) {
       {'B', 2}, {'b', 2},     // a lower-case hotkey answers to the upper-case code
       {'q', 3}, {'Q', 3},     //
       {'1', 4},               // "1" + 32 is "Q", but a digit chooses its own hotkey only
-      {0x81, 5}, {0x9A, -1},  // umlauts are not folded here
+      {0x81, 5}, {0x9A, 5},   // "ü" answers to Ü and ü, as its button does
+      {0x94, 6}, {0x99, 6},   // and "Ö" to ö and Ö
+      {0x84, -1}, {0x8E, -1},
       {'c', -1}, {27, -1}, {13, -1},
   };
   for (const Case& c : cases) EXPECT_EQ(entryForCode(table, c.code), c.entry) << "code " << int(c.code);
@@ -182,7 +184,11 @@ TEST(MainLoop, TheMainMenuIsReadAgainAfterASubmenuAndAfterTheSetupEditor) {
          typeAt(m, 3'000'000, 'k');
          m.pressAt(4'000'000, "Esc");
        }},
-      {"setup editor", [](test::ShellMachine& m) { m.pressAt(4'000'000, "F2"); }},
+      {"setup editor",
+       [](test::ShellMachine& m) {
+         m.pressAt(3'000'000, "F2");
+         m.pressAt(4'000'000, "Esc");
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -156,6 +156,25 @@ TEST_F(ShellTest, EditingKeepsOneRecordLessThanItReadsAndAtLeastOne) {
   }
 }
 
+// The editor never shows half a record: the bytes of a first record cut
+// short are dropped with it.
+TEST_F(ShellTest, EditingAFirstRecordCutShortGivesOneEmptyEntry) {
+  for (const std::string& file : {std::string("ABCDE"), record("Word", "W", "x", 1, "w").substr(0, 9)}) {
+    writeHost("HMENUE.INI", file);
+    uint16_t loaded = 0;
+    const MenuTable t = loadMenuForEditing("HMENUE.INI", 8, loaded);
+    EXPECT_EQ(t.count, 1);
+    const MenuEntry& e = t.entries[0];
+    const MenuEntry empty;
+    EXPECT_EQ(e.buttonText, empty.buttonText);
+    EXPECT_EQ(e.hotkey, empty.hotkey);
+    EXPECT_EQ(e.extraText, empty.extraText);
+    EXPECT_EQ(e.batchText, empty.batchText);
+    EXPECT_EQ(e.kind, 0);
+    EXPECT_EQ(e.submenuFile, 9);
+  }
+}
+
 TEST_F(ShellTest, EditingTiesEverySubmenuEntryToItsOwnFileAndAnyOtherKindToNone) {
   writeHost("HMENUE.INI", record("Prog", "P", "x", 0, "p") + record("Sub", "S", "x", 1, "") +
                               record("Zwei", "Z", "x", 2, "z") + record("Sub2", "S", "x", 1, ""));

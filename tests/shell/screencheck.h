@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../host/testfiles.h"
+#include "host/testfiles.h"
 #include "host/png.h"
 #include "platform/fonts.h"
 #include "shelltest.h"
@@ -47,8 +47,9 @@ inline void expectText(const Screen& screen, uint16_t font, const std::string& t
 }
 
 // The visible picture's colour indices against a grey PNG of them in
-// tests/shell/golden; when they differ, the actual picture is written beside
-// the reference as NAME.actual.png for review.
+// tests/shell/golden; when they differ, the actual picture is written to
+// golden/NAME.actual.png in the build folder for review (copied over the
+// reference, it becomes the new one).
 inline void expectGolden(ShellMachine& m, const std::string& name) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::path(TARVO_SOURCE_DIR) / "tests" / "shell" / "golden";
@@ -58,8 +59,9 @@ inline void expectGolden(ShellMachine& m, const std::string& name) {
               reference.channels() == 1 && std::memcmp(reference.pixels.data(), actual.data(), actual.size()) == 0;
   if (same) return;
   std::string error;
-  const fs::path written = dir / (name + ".actual.png");
-  fs::create_directories(dir);
+  const fs::path out = fs::path(TARVO_BUILD_DIR) / "golden";
+  const fs::path written = out / (name + ".actual.png");
+  fs::create_directories(out);
   host::writeGreyPng(written.string(), actual.data(), 640, 480, error);
   ADD_FAILURE() << "the screen differs from " << (dir / (name + ".png")) << "; see " << written << " " << error;
 }

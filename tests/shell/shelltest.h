@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "common/planes.h"
+#include "common/tempdir.h"
 #include "device/context.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
@@ -30,25 +32,7 @@ namespace tarvo::shell::test {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "tarvo-shell-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    for (const auto& e : fs::recursive_directory_iterator(path_, ec))
-      fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using tarvo::test::TempDir;
 
 // A file size limit stands in for a full disk: writes beyond it stop short.
 struct FileSizeLimit {
@@ -159,12 +143,7 @@ class ShellMachine {
   }
 
   // The colour index of a visible pixel, from the four planes.
-  uint8_t pixel(uint16_t x, uint16_t y) {
-    const uint32_t word = machine_.vga().videoMemory().planes(uint16_t(y * 80 + x / 8));
-    uint8_t colour = 0;
-    for (unsigned n = 0; n < 4; ++n) colour |= uint8_t(((word >> (8 * n + 7 - x % 8)) & 1) << n);
-    return colour;
-  }
+  uint8_t pixel(uint16_t x, uint16_t y) { return tarvo::test::colourIndexAt(machine_.vga().videoMemory(), x, y); }
 
  private:
   static platform::Machine& prepared(platform::Machine& machine, const TempDir& dir) {

@@ -110,8 +110,8 @@ TEST_F(SubmenuTest, CommandsAndTheirResults) {
       {{"z"}, SubmenuResult::Back, "", true},
       {{"Z"}, SubmenuResult::Back, "", true},
       {{"F10"}, SubmenuResult::Back, "", true},
-      // The setup editor is not built yet; it returns at once.
-      {{"F2"}, SubmenuResult::Back, "", true},
+      // The setup editor, left with Abbruch, and back to the main menu.
+      {{"F2", "Esc"}, SubmenuResult::Back, "", true},
       {{"F4"}, SubmenuResult::HandedOver, shell, true},
       {{"t"}, SubmenuResult::HandedOver, "tool\r\n\r\n", false},
       {{"Q"}, SubmenuResult::HandedOver, "q\r\n", false},
@@ -155,21 +155,9 @@ TEST_F(SubmenuTest, ANestedSubmenuEntryOnlyFlashesTheErrorWindow) {
   EXPECT_EQ(during[200 * 640 + 200], 0);
   test::expectText(during, 1, "Fehler !!!", 280, 243, 6);
   test::expectText(during, 1, "Kein weiteres Untermen\x81", 192, 273, 6);
-  // The picture comes back when the window closes, except for what the
-  // second line, 256 pixels wide, drew left of the saved area.
-  ASSERT_EQ(after.size(), before.size());
-  int outside = 0, left = 0;
-  for (size_t i = 0; i < after.size(); ++i) {
-    if (after[i] == before[i]) continue;
-    const size_t x = i % 640, y = i / 640;
-    if (x >= 192 && x < 200 && y >= 273 && y < 287 && after[i] == 6) {
-      ++left;
-    } else {
-      ++outside;
-    }
-  }
-  EXPECT_EQ(outside, 0);
-  EXPECT_GT(left, 0);
+  // The picture comes back whole when the window closes, also left of the
+  // window where the second line, 256 pixels wide, reached.
+  EXPECT_EQ(after, before);
   EXPECT_EQ(readHost("HMTMP.BAT"), "");
 }
 
@@ -177,11 +165,13 @@ TEST_F(SubmenuTest, AnEmptyOrMissingSubmenuFileGoesToTheSetupEditor) {
   for (bool missing : {true, false}) {
     SCOPED_TRACE(missing ? "missing" : "empty");
     if (!missing) writeHost("UNTER3.INI", "");
-    const uint16_t zoneTop = toolkit::tk().zones.zoneTop;
-    // The setup editor is not built yet and returns at once, so nothing is edited.
+    // The setup editor opens, and Abbruch leaves the file as the open made it.
+    keys({"Esc"});
     EXPECT_EQ(runSubmenu(kName, kPosition), SubmenuResult::Edited);
     EXPECT_EQ(readHost("UNTER3.INI"), "") << "created empty";
-    EXPECT_EQ(toolkit::tk().zones.zoneTop, zoneTop) << "no submenu window";
+    // The editor's form is left on top for the main loop to paint over; no
+    // submenu window came first.
+    EXPECT_EQ(toolkit::topWindowRect(), (toolkit::Rect{100, 110, 536, 396}));
     EXPECT_TRUE(handoffSlotOpen());
     openHandoffFile();
   }

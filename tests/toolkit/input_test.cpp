@@ -24,13 +24,13 @@ constexpr ScanKey kF1{0x3B}, kF2{0x3C}, kF3{0x3D}, kF4{0x3E}, kF5{0x3F}, kF6{0x4
     kF9{0x43}, kF10{0x44}, kEnter{0x1C};
 constexpr uint64_t kSecond = 1'000'000;
 
-// What the fake hooks saw. The hooks are plain functions, so they reach the
-// running test through `current`.
+// What the fake services saw.
 struct HookLog {
   std::vector<std::string> calls;
   std::vector<uint64_t> saverTimes;  // machine time at each saver start
   std::string broadcast;
   uint16_t idleMinutes = 1;
+  bool idleMinutesUnset = false;    // answer with the toolkit's default instead
   std::function<void()> onSaver;    // what a saver run does besides being logged
   std::function<void()> onUtility;  // what a utility window does besides being logged
 };
@@ -83,25 +83,28 @@ class InputTest : public ToolkitTest {
     current->toolkit_.lastLookup.left = 100;
     current->toolkit_.lastLookup.enabled = 0;
   }
-  void installFakeHooks() {
-    UtilityHooks& u = toolkit_.utilities;
-    u.runNetworkInfo = [] { logCall("network"); };
-    u.runMouseSettings = [] { logCall("mouse"); };
-    u.runSaverSettings = [] { logCall("saver settings"); };
-    u.runSystemInfo = [] { logCall("system"); };
-    u.runPaletteEditor = [] { logCall("palette"); };
-    u.runScreenSaver = [] {
+  struct FakeUtilities final : UtilityServices {
+    void runNetworkInfo() override { logCall("network"); }
+    void runMouseSettings() override { logCall("mouse"); }
+    void runSaverSettings() override { logCall("saver settings"); }
+    void runSystemInfo() override { logCall("system"); }
+    void runPaletteEditor() override { logCall("palette"); }
+    void runScreenSaver() override {
       HookLog& log = current->log_;
       log.saverTimes.push_back(current->machine_.now());
       if (log.onSaver) log.onSaver();
-    };
-    u.runBroadcastWindow = [] {
+    }
+    void runBroadcastWindow() override {
       current->log_.calls.push_back("broadcast");
       const char* text = device::dev().netware.info.broadcastText;
       current->log_.broadcast = text ? text : "";
-    };
-    u.idleMinutes = [] { return current->log_.idleMinutes; };
-  }
+    }
+    uint16_t idleMinutes() override {
+      return current->log_.idleMinutesUnset ? UtilityServices::idleMinutes() : current->log_.idleMinutes;
+    }
+  };
+  void installFakeHooks() { toolkit_.utilities = &fakeUtilities_; }
+  FakeUtilities fakeUtilities_;
 
   // A zone drawn as a plain colour-5 field, so that a pressed look shows.
   void plainZone(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom, uint8_t key) {
@@ -159,13 +162,12 @@ TEST_F(InputTest, ScreenSaverStartsAtTheIdleLimit) {
       {"dialog, idleMinutes 3", dialogLoop, 0, 0, 3, 180},
   };
   installFakeHooks();
-  const auto idleMinutesHook = toolkit_.utilities.idleMinutes;
   log_.onSaver = [this] { type('q'); };  // the saver ends on a key, which it swallows; this one ends the loop
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     log_.saverTimes.clear();
     log_.idleMinutes = c.idleMinutes;
-    toolkit_.utilities.idleMinutes = c.idleMinutes ? idleMinutesHook : nullptr;
+    log_.idleMinutesUnset = c.idleMinutes == 0;
     const uint64_t start = alignToSecond();
     if (c.dx || c.dy) later(30 * kSecond, [this, c] { machine_.mouse().hostMotion(c.dx, c.dy); });
     EXPECT_EQ(runUntil(c.loop, (start + c.saverSecond + 2) * kSecond), 'q');

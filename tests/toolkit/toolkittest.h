@@ -9,7 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "../device/devicetest.h"
+#include "common/planes.h"
+#include "device/devicetest.h"
 #include "device/display.h"
 #include "platform/mousedriver.h"
 #include "platform/vga.h"
@@ -30,14 +31,7 @@ class ToolkitTest : public device::DeviceTest {
   }
 
   // The colour index 0..15 of a pixel of the visible surface, from the planes.
-  uint8_t colourAt(uint16_t x, uint16_t y) {
-    const uint32_t planes = machine_.vga().videoMemory().planes(uint16_t(y * 80 + x / 8));
-    const unsigned bit = 7 - x % 8;
-    uint8_t colour = 0;
-    for (unsigned plane = 0; plane < 4; ++plane)
-      if ((planes >> (8 * plane + bit)) & 1) colour |= uint8_t(1 << plane);
-    return colour;
-  }
+  uint8_t colourAt(uint16_t x, uint16_t y) { return tarvo::test::colourIndexAt(machine_.vga().videoMemory(), x, y); }
 
   // Every pixel of the visible screen, row by row.
   std::vector<uint8_t> screen() {

@@ -151,5 +151,20 @@ TEST_F(WidgetsTest, SliderValueBarAndNumbers) {
   }
 }
 
+TEST_F(WidgetsTest, MessageStaysForItsTimeAndGivesTheScreenBack) {
+  const std::vector<uint8_t> before = screen();
+  const uint64_t start = machine_.now();
+  uint8_t inside = 0;
+  // Sample the dialog while it waits.
+  machine_.scheduleTimer(start + 1'000'000, [&] { inside = colourAt(300, 230); });
+  showSaveFailure();
+  const uint64_t shown = machine_.now() - start;
+  EXPECT_GE(shown, 2'500'000u);
+  EXPECT_LT(shown, 2'600'000u);
+  EXPECT_EQ(inside, 4);  // scheme 4: a red body
+  EXPECT_EQ(screen(), before);
+  EXPECT_EQ(tk().windows.dialogOpen, 0);
+}
+
 }  // namespace
 }  // namespace tarvo::toolkit

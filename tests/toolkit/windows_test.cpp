@@ -201,6 +201,26 @@ TEST_F(WindowsTest, CloseDialogPutsBackScreenStackAndPointerRange) {
   EXPECT_TRUE(screen() == screenBefore) << "the dialog's area was not put back exactly";
 }
 
+// Clipped to a dialog it lies beside, a window turns inside out: it draws
+// nothing (neither over the screen nor below line 480). The stack changes
+// as for any window: the clipped corner reaches the dialog's, which is
+// replaced, and a window with a button row is pushed with its level.
+TEST_F(WindowsTest, WindowTurnedInsideOutByTheClippingDrawsNothing) {
+  for (uint16_t style : {0, 1}) {
+    SCOPED_TRACE(style);
+    openMainWindow();
+    openDialog(100, 100, 300, 250, 0, 1);
+    const std::vector<uint8_t> screenBefore = screen();
+    const uint16_t topBefore = stack().topIndex, zonesBefore = toolkit_.zones.zoneTop;
+    openWindow(400, 300, 500, 400, 3, style);
+    EXPECT_TRUE(screen() == screenBefore);
+    EXPECT_EQ(stack().topIndex, topBefore - 1 + style);
+    EXPECT_EQ(toolkit_.zones.zoneTop, zonesBefore - 1 + style);
+    closeDialog();
+    EXPECT_EQ(stack().topIndex, 1);
+  }
+}
+
 TEST_F(WindowsTest, DialogWithoutMemoryForItsBackgroundStillOpensAndCloses) {
   openMainWindow();
   openWindow(100, 100, 540, 380, 4, 1);
@@ -366,7 +386,7 @@ TEST_F(WindowsTest, HooksActOnTheToolkitTheyWereInstalledWith) {
   {
     Toolkit other;  // another toolkit current during the call-backs
     ToolkitScope scope(other);
-    const device::WindowRect top = device::topWindowRect();
+    const device::Rect top = device::topWindowRect();
     EXPECT_EQ(top.left, 100);
     EXPECT_EQ(top.right, 536);
     EXPECT_EQ(top.bottom, 376);

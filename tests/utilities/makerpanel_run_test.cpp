@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "../host/testfiles.h"
+#include "host/testfiles.h"
 #include "device/context.h"
 #include "device/display.h"
 #include "device/draw.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "../device/drawtest.h"
+#include "device/drawtest.h"
 #include "device/draw.h"
 #include "platform/fonts.h"
 #include "toolkit/context.h"

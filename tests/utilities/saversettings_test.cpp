@@ -16,15 +16,18 @@
 
 #include <sys/stat.h>
 
-#include "../toolkit/toolkittest.h"
+#include "common/tempdir.h"
 #include "device/draw.h"
 #include "device/keyboard.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/mousedriver.h"
 #include "platform/types.h"
+#include "saver/saver.h"
+#include "toolkit/clock.h"
 #include "toolkit/widgets.h"
 #include "toolkit/windows.h"
+#include "toolkit/toolkittest.h"
 #include "toolkit/zones.h"
 #include "utilities/context.h"
 
@@ -57,24 +60,21 @@ class SaverSettingsTest : public toolkit::ToolkitTest {
 
   SaverSettingsTest() {
     current = this;
-    std::string pattern = (fs::temp_directory_path() / "tarvo-saversettings-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    dir_ = pattern;
     machine_.dos().setWorkingDirectory(dir_.string());
-    toolkit_.utilities.idleMinutes = [] { return current->utilities_.settings.idleMinutes; };
-    toolkit_.utilities.runScreenSaver = [] {
+    toolkit_.utilities = &services_;
+  }
+  // The saver as the shell connects it, logged instead of run.
+  struct LoggingServices final : toolkit::UtilityServices {
+    uint16_t idleMinutes() override { return current->utilities_.settings.idleMinutes; }
+    void runScreenSaver() override {
       SaverSettingsTest& t = *current;
       t.saverRuns_.push_back({t.machine_.now(), t.utilities_.settings.saverType, t.toolkit_.windows.dialogOpen});
       if (t.onSaver_) t.onSaver_();
-    };
-  }
-  ~SaverSettingsTest() override {
-    current = nullptr;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir_, ec))
-      fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir_, ec);
-  }
+    }
+  };
+  LoggingServices services_;
+
+  ~SaverSettingsTest() override { current = nullptr; }
 
   // TARVO.INI as the shell leaves it between accesses: read-only.
   void writeIni(const std::string& bytes) {
@@ -152,7 +152,8 @@ class SaverSettingsTest : public toolkit::ToolkitTest {
   static inline thread_local SaverSettingsTest* current = nullptr;
   Utilities utilities_;
   UtilitiesScope utilitiesScope_{utilities_};
-  fs::path dir_;
+  tarvo::test::TempDir temp_{"tarvo-saversettings"};
+  const fs::path& dir_ = temp_.path();
   std::vector<SaverRun> saverRuns_;
   std::function<void()> onSaver_;
 };
@@ -397,6 +398,57 @@ TEST_F(SaverSettingsTest, ReturnsAtOnceWhileADialogIsOpen) {
   EXPECT_EQ(toolkit_.lastLookup.left, 0);
   EXPECT_TRUE(iniReadOnly());
   EXPECT_EQ(toolkit_.windows.dialogOpen, 1);
+}
+
+}  // namespace
+}  // namespace tarvo::utilities
+
+namespace tarvo::utilities {
+namespace {
+
+// "Probe des Schoners" with the real saver, long enough for the clock to
+// change while it runs (the saver and the clock draw in other fonts): "+"
+// afterwards draws the minutes as a window opened with them does.
+TEST_F(SaverSettingsTest, TheValueAfterARealPreviewIsDrawnInItsOwnFont) {
+  constexpr toolkit::Rect kBox{160, 206, 180, 234};
+  toolkit::showTime(560, 460, 0, 7);
+  std::vector<uint8_t> expected, shown;
+  writeIni("\x06\x05\x08\x10");
+  runWith({look([&](SaverSettingsTest& t) { expected = t.area(kBox); }), press(kEsc)});
+
+  writeIni("\x05\x05\x08\x10");
+  onSaver_ = [this] {
+    later(61 * kSecond, [this] { tap(kEnter); });
+    saver::runScreenSaver();
+  };
+  runWith({key('p'), look([&](SaverSettingsTest& t) {
+             t.later(62 * kSecond, [&t] { t.click(170, 195); });
+             t.later(63 * kSecond, [&] { shown = t.area(kBox); });
+             t.later(64 * kSecond, [&t] { t.tap(kEsc); });
+           })});
+  ASSERT_EQ(saverRuns_.size(), 1u);
+  EXPECT_EQ(shown, expected);
+}
+
+// TARVO.INI cannot be written: the message shows once the window is down;
+// the chosen values stay in effect.
+TEST_F(SaverSettingsTest, AFailedWriteShowsTheMessageAndKeepsTheChoice) {
+  writeIni("\x03\x02\x08\x10");
+  fs::remove(dir_ / "TARVO.INI");
+  fs::create_directory(dir_ / "TARVO.INI");
+  utilities_.settings = SettingsRecord{3, 2, 8, 16};  // the read delivers nothing: these stay
+  const std::vector<uint8_t> before = screen();
+  size_t ink = 0;
+  runWith({at(170, 195), key('u'), press(kEnter), look([&](SaverSettingsTest& t) {
+             const std::vector<uint8_t> text = t.area({190, 233, 370, 247});
+             ink = size_t(std::count(text.begin(), text.end(), 0));
+             EXPECT_EQ(t.toolkit_.windows.dialogOpen, 1);
+           })});
+  EXPECT_GT(ink, 150u);  // "Fehler beim Speichern!" in font 1
+  EXPECT_EQ(screen(), before);
+  EXPECT_EQ(utilities_.settings.idleMinutes, 4);
+  EXPECT_EQ(utilities_.settings.saverType, 4);
+  EXPECT_EQ(toolkit_.windows.dialogOpen, 0);
 }
 
 }  // namespace

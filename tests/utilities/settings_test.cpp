@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include "common/tempdir.h"
 #include "device/context.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
@@ -28,18 +29,7 @@ class SettingsTest : public ::testing::Test {
         deviceScope_(device_),
         utilitiesScope_(utilities_) {}
 
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tarvo-settings-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    machine_.dos().setWorkingDirectory(dir_.string());
-  }
-  void TearDown() override {
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir_, ec))
-      fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir_, ec);
-  }
+  void SetUp() override { machine_.dos().setWorkingDirectory(dir_.string()); }
 
   void writeIni(const std::string& bytes) {
     std::ofstream(dir_ / "TARVO.INI", std::ios::binary) << bytes;
@@ -67,7 +57,8 @@ class SettingsTest : public ::testing::Test {
   device::DeviceScope deviceScope_;
   Utilities utilities_;
   UtilitiesScope utilitiesScope_;
-  fs::path dir_;
+  tarvo::test::TempDir temp_{"tarvo-settings"};
+  const fs::path& dir_ = temp_.path();
 };
 
 TEST_F(SettingsTest, StartUpLoadValidatesEachByteWithItsSign) {
@@ -139,6 +130,22 @@ TEST_F(SettingsTest, AVanishedFileLeavesTheSettingsInUse) {
   expectSettings(4, 3, 20, 30);
   EXPECT_EQ(ini(), "");
   EXPECT_TRUE(iniReadOnly());
+}
+
+// Saved after it vanished, the file gets all four bytes, so that the next
+// start does not stop on a short settings file.
+TEST_F(SettingsTest, SavingAfterTheFileVanishedWritesItWhole) {
+  for (const bool saverPair : {true, false}) {
+    SCOPED_TRACE(saverPair ? "saver pair" : "mouse pair");
+    fs::remove(dir_ / "TARVO.INI");
+    settings() = SettingsRecord{4, 3, 20, 30};
+    saverPair ? loadSaverSettings() : loadMouseSettings();
+    settings().saverType = 5;
+    settings().mouseRatioV = 31;
+    saverPair ? saveSaverSettings() : saveMouseSettings();
+    closeSettingsSlot();
+    EXPECT_EQ(ini(), "\x04\x05\x14\x1F");
+  }
 }
 
 }  // namespace

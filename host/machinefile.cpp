@@ -1,5 +1,5 @@
 // The reader of machine settings, NetWare files and text screen files.
-#include "platform/config.h"
+#include "host/machinefile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,7 +15,9 @@
 #include "platform/cp437.h"
 #include "platform/memory.h"
 
-namespace tarvo::platform {
+namespace tarvo::host {
+
+using namespace platform;
 
 namespace {
 
@@ -303,9 +305,27 @@ std::string applySetting(MachineConfig& config, const std::string& key, const st
   if (key == "mouse.answers24h") return parseFlag(key, value, config.mouseAnswers24h);
   if (key == "dos.memory.kb") return parseInto(key, value, 0, kMaxDosMemoryKb, config.dosMemoryKb);
   if (key == "timedwait.refused") return parseFlag(key, value, config.timedWaitRefused);
+  if (key == "dos.fault") {
+    // N:full | N:io | N:denied
+    static constexpr std::pair<const char*, DiskFaultKind> kKinds[] = {
+        {"full", DiskFaultKind::DiskFull}, {"io", DiskFaultKind::IoError}, {"denied", DiskFaultKind::AccessDenied}};
+    const size_t colon = value.find(':');
+    if (colon == std::string::npos) return refused(key, "expected N:full, N:io or N:denied", value);
+    DiskFault fault;
+    if (std::string why = parseNumber(key, value.substr(0, colon), 0, 0xFFFFFFFF, fault.at); !why.empty())
+      return why;
+    if (std::string why = parseChoice(key, value.substr(colon + 1), kKinds, fault.kind); !why.empty()) return why;
+    config.diskFault = fault;
+    return {};
+  }
   if (key == "netware") {
+    config.netwareLocal = value == "local";
     if (value == "none") {
       config.netware.reset();
+      return {};
+    }
+    if (value == "local") {
+      config.netware = NetWareConfig{};
       return {};
     }
     NetWareConfig netware;
@@ -398,4 +418,4 @@ bool loadTextScreen(std::vector<uint8_t>& screen, const std::string& path, std::
   return true;
 }
 
-}  // namespace tarvo::platform
+}  // namespace tarvo::host

@@ -6,29 +6,21 @@
 #include <functional>
 #include <string>
 
-#include "platform/config.h"
+#include "common/tempdir.h"
+#include "host/machinefile.h"
 
-namespace tarvo::platform {
+namespace tarvo::host {
 namespace {
+
+using namespace platform;
 
 namespace fs = std::filesystem;
 
 class ConfigTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tarvo-config-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  std::string write(const std::string& name, const std::string& content) {
-    std::ofstream(dir_ / name, std::ios::binary) << content;
-    return (dir_ / name).string();
-  }
-  fs::path dir_;
+  std::string write(const std::string& name, const std::string& content) { return temp_.write(name, content); }
+  tarvo::test::TempDir temp_{"tarvo-config"};
+  const fs::path& dir_ = temp_.path();
 };
 
 TEST(Settings, GoodValues) {
@@ -331,4 +323,4 @@ TEST_F(ConfigTest, SettingsThatReadFiles) {
 }
 
 }  // namespace
-}  // namespace tarvo::platform
+}  // namespace tarvo::host

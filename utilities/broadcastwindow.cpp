@@ -1,0 +1,64 @@
+#include "utilities/broadcastwindow.h"
+
+#include <cstring>
+
+#include "device/context.h"
+#include "device/draw.h"
+#include "device/keyboard.h"
+#include "device/machine.h"
+#include "device/mouse.h"
+#include "device/netware.h"
+#include "device/text.h"
+#include "toolkit/context.h"
+#include "toolkit/input.h"
+#include "toolkit/widgets.h"
+#include "toolkit/windows.h"
+#include "toolkit/zones.h"
+
+namespace tarvo::utilities {
+
+namespace {
+
+using device::align::kCentred;
+
+constexpr uint16_t kScheme = 7;
+constexpr uint16_t kBlack = 0;
+constexpr uint16_t kDrawStateSlot = 2;
+constexpr uint16_t kToneHz = 600, kToneMs = 300;
+// The window is 320 pixels wide up to 31 characters and 10 wider for each
+// further one.
+constexpr uint16_t kNarrowestHalfSteps = 30;
+
+}  // namespace
+
+void runBroadcastWindow() {
+  if (toolkit::tk().windows.dialogOpen) return;
+  const char* text = device::dev().netware.info.broadcastText;
+  if (!text) text = "";
+
+  device::setBusyPointer();
+  device::sound(kToneHz);
+  device::delayMilliseconds(kToneMs);
+  device::noSound();
+
+  const uint16_t n = uint16_t(std::strlen(text));
+  uint16_t w = uint16_t(n - 1);
+  if (n == 0 || w < kNarrowestHalfSteps) w = kNarrowestHalfSteps;
+  toolkit::openDialog(uint16_t(310 - 5 * w), 160, uint16_t(330 + 5 * w), 250, kScheme, 1);
+  toolkit::drawTitle(5, 15, "*** Tarvo  Novell-BroadCast ***");
+  toolkit::okButton(kScheme, kBlack);
+
+  toolkit::saveDrawState(kDrawStateSlot);
+  device::setTextColour(kBlack);
+  device::setFont(1, 0);
+  device::setTextAlign(kCentred, kCentred);
+  device::drawText(320, 200, text);
+
+  device::readKey();  // a key typed while the window was drawn
+  device::setNormalPointer();
+  device::mouseMoved();
+  toolkit::waitForAcknowledge();
+  toolkit::leaveUtilityWindow(kDrawStateSlot);
+}
+
+}  // namespace tarvo::utilities
