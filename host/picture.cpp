@@ -166,8 +166,9 @@ void forEachRun(uint64_t low, uint16_t high, int gap, F f) {
 
 int WindowPicture::show(SDL_Window* window, const uint32_t* rgb, const platform::FrameChanges& changes) {
   const bool fresh = shown_.empty() || SDL_GetWindowSurface(window) != surface_;
-  if (fresh) return show(window, rgb) ? 1 : 0;
-  if (!changes.any || !prepare(window)) return 0;
+  if (fresh) return show(window, rgb) ? 1 : -1;
+  if (!prepare(window)) return -1;
+  if (!changes.any) return 0;
   // Each changed run of a line is scaled on its own; the window system is
   // sent bands of lines, with runs close together in one rectangle.
   constexpr int kGapBytes = 8;

@@ -30,7 +30,8 @@ class WindowPicture {
   bool show(SDL_Window* window, const uint32_t* rgb);
   // Shows the parts of `rgb` that `changes` names (all of it the first time
   // and after a new surface). Returns the number of rectangles sent to the
-  // window system: 0 when nothing changed or the window has no surface.
+  // window system: 0 when nothing changed, -1 when the window has no
+  // surface (nothing was shown).
   int show(SDL_Window* window, const uint32_t* rgb, const platform::FrameChanges& changes);
   // Draws the last picture again, borders and all (after a change of size or
   // of full screen).

@@ -436,13 +436,14 @@ void WindowFrontEnd::presentIfChanged(platform::Machine& machine, bool waiting) 
   const platform::Frame& frame = scanout.frame();
   // A change that left the picture as it was (a register written with the
   // value it had) sends nothing.
-  if (picture_.show(window_, frame.rgb.data(), scanout.changes()) > 0) {
+  const int sent = picture_.show(window_, frame.rgb.data(), scanout.changes());
+  if (sent > 0) {
     lastPresent_ = now;
     if (firstPresentAt_ == kNever) firstPresentAt_ = now;
     ++framesPresented_;
     touched_ = true;
   }
-  scanout.forgetChanges();
+  if (sent >= 0) scanout.forgetChanges();  // without a surface they wait for one
 }
 
 void WindowFrontEnd::present(const platform::Frame& frame) {
