@@ -11,11 +11,15 @@ take nothing from it. For the process (all its threads) and its X server a
 round reads the processor time (schedstat, in nanoseconds) and the wake-ups
 (voluntary context switches); at the end the peak resident memory. Prints
 each round, the medians and the ratio of the processor time to DOSBox idle.
+First, before any window opens, it runs the shell headless for 10 virtual
+minutes at the main menu (no saver) and prints the processor time that
+takes.
 
     bench/idle_cost.py [--rounds 5] [--seconds 30] [--tarvo build/host/tarvo]
 """
 import argparse
 import glob
+import resource
 import os
 import shutil
 import signal
@@ -118,6 +122,27 @@ class Case:
                 p.kill()
 
 
+def headless_idle(tarvo, base, runs=5):
+    """Milliseconds of processor time for 10 virtual minutes at the main menu."""
+    d = workdir(base, "headless", 10, 1)
+    script = os.path.join(base, "headless.txt")
+    with open(script, "w") as f:
+        # The saver would start at 10 minutes; F10 leaves the shell before.
+        f.write("wait 598000\nkey F10\nwait 2000\n")
+    times = []
+    for _ in range(runs):
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
+        r = subprocess.run([tarvo, "--headless", "--script", script, "--dir", d],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        if r.returncode != 1:
+            sys.exit("idle_cost: the headless run ended with %d, not 1" % r.returncode)
+        times.append(1000 * (after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime))
+    times.sort()
+    print("headless, 10 virtual minutes at the main menu: %s ms of processor time (median %.1f)"
+          % (" ".join("%.1f" % t for t in times), statistics.median(times)))
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--tarvo", default=os.path.join(TOP, "build", "host", "tarvo"))
@@ -134,6 +159,7 @@ def main():
     base = tempfile.mkdtemp(prefix="tarvo-idle-")
     cases = []
     try:
+        headless_idle(args.tarvo, base)
         # Ten minutes before the saver: it does not start while we measure.
         d = workdir(base, "idle", 10, 1)
         cases.append(Case("idle menu", [args.tarvo, "--dir", d], d, {}))
