@@ -192,8 +192,9 @@ void WindowFrontEnd::sleepUntil(platform::Machine& machine, uint64_t until) {
   }
   // Wakes early for a host event, which is then handled at once. The wait
   // has looked at the host's events already, so a quiet wake-up needs no
-  // further look for a while.
-  if (SDL_WaitEventTimeout(nullptr, ms)) {
+  // further look for a while. A broadcast sender cannot wake it: while a
+  // channel is open it looks at that every 10 ms.
+  if (SDL_WaitEventTimeout(nullptr, channel_ ? std::min(ms, 10) : ms)) {
     pump(machine);
   } else {
     lastPump_ = machine.now();
