@@ -16,7 +16,8 @@
 
 #include <sys/stat.h>
 
-#include "../toolkit/toolkittest.h"
+#include "common/tempdir.h"
+#include "toolkit/toolkittest.h"
 #include "device/draw.h"
 #include "device/keyboard.h"
 #include "device/text.h"
@@ -47,20 +48,10 @@ class WindowRig : public toolkit::ToolkitTest {
 
   WindowRig() {
     current = this;
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarvo-window-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    dir_ = pattern;
     machine_.dos().setWorkingDirectory(dir_.string());
     toolkit_.utilities = &services_;
   }
-  ~WindowRig() override {
-    current = nullptr;
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir_, ec))
-      fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir_, ec);
-  }
+  ~WindowRig() override { current = nullptr; }
 
   // The saver as the shell connects it: counted, and run for real when
   // `realSaver_` is set (the test then ends it with a key).
@@ -196,7 +187,8 @@ class WindowRig : public toolkit::ToolkitTest {
   Utilities utilities_;
   UtilitiesScope utilitiesScope_{utilities_};
   Services services_;
-  std::filesystem::path dir_;
+  tarvo::test::TempDir temp_{"tarvo-window"};
+  const std::filesystem::path& dir_ = temp_.path();
   int saverRuns_ = 0;
   bool realSaver_ = false;
 };
