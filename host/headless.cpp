@@ -5,7 +5,8 @@
 namespace tarvo::host {
 
 void HeadlessFrontEnd::deliver(platform::Machine& machine) {
-  if (ending_) return;
+  // Before the next event nothing is due and the script has not run out.
+  if (ending_ || machine.now() < runner_.nextTime()) return;
   std::string error;
   if (!runner_.deliverDue(machine, input_, error)) {
     err_ << error << '\n';

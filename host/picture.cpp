@@ -82,7 +82,7 @@ void WindowPicture::scale(int top, int bottom, int left, int right) {
     if (source == previousSource) {
       std::memcpy(row + from, previous + from, size_t(to - from) * sizeof(uint32_t));
     } else {
-      const uint32_t* in = shown_.data() + size_t(source) * kWidth;
+      const uint32_t* in = source_ + size_t(source) * kWidth;
       if (columnScale_ == 1) {
         std::memcpy(row + from, in + from, size_t(to - from) * sizeof(uint32_t));
       } else if (columnScale_ > 1) {
@@ -113,6 +113,7 @@ void WindowPicture::drawAll(SDL_Window* window) {
 bool WindowPicture::show(SDL_Window* window, const uint32_t* rgb) {
   if (!prepare(window)) return false;
   shown_.assign(rgb, rgb + size_t(kWidth) * kHeight);
+  source_ = shown_.data();
   drawAll(window);
   return true;
 }
@@ -165,10 +166,17 @@ void forEachRun(uint64_t low, uint16_t high, int gap, F f) {
 }  // namespace
 
 int WindowPicture::show(SDL_Window* window, const uint32_t* rgb, const platform::FrameChanges& changes) {
-  const bool fresh = shown_.empty() || SDL_GetWindowSurface(window) != surface_;
+  const bool fresh = !source_ || SDL_GetWindowSurface(window) != surface_;
   if (fresh) return show(window, rgb) ? 1 : -1;
   if (!prepare(window)) return -1;
   if (!changes.any) return 0;
+  if (source_ != rgb) {
+    // The parts not changed are as in the copy; from now on they are read
+    // from the caller's picture.
+    source_ = rgb;
+    shown_.clear();
+    shown_.shrink_to_fit();
+  }
   // Each changed run of a line is scaled on its own; the window system is
   // sent bands of lines, with runs close together in one rectangle.
   constexpr int kGapBytes = 8;
@@ -187,7 +195,6 @@ int WindowPicture::show(SDL_Window* window, const uint32_t* rgb, const platform:
     for (; y < kHeight && y - top < kBandRows && changes.changed(y); ++y) {
       const size_t i = size_t(y);
       const uint32_t* in = rgb + i * kWidth;
-      uint32_t* keep = shown_.data() + i * kWidth;
       // The surface rows that show line y.
       const int first = (y * h_ + kHeight - 1) / kHeight, last = ((y + 1) * h_ + kHeight - 1) / kHeight;
       uint32_t* out[8];
@@ -199,27 +206,23 @@ int WindowPicture::show(SDL_Window* window, const uint32_t* rgb, const platform:
         const int from = std::max(8 * a, int(changes.left[i])), to = std::min(8 * b, int(changes.right[i]));
         if (from >= to) return;
         if (columnScale_ < 1 || rows != last - first) {
-          std::memcpy(keep + from, in + from, size_t(to - from) * sizeof(uint32_t));
           scale(y, y + 1, from, to);
           return;
         }
-        // Whole-number scales: each pixel read once, kept and written n x n.
+        // Whole-number scales: each pixel read once and written n x n.
         const int n = columnScale_;
         if (n == 2 && rows == 2) {
           uint32_t* a = out[0];
           uint32_t* b = out[1];
           for (int x = from; x < to; ++x) {
             const uint32_t v = in[x];
-            keep[x] = v;
             a[2 * x] = a[2 * x + 1] = b[2 * x] = b[2 * x + 1] = v;
           }
         } else if (n == 1 && rows == 1) {
-          std::memcpy(keep + from, in + from, size_t(to - from) * sizeof(uint32_t));
           std::memcpy(out[0] + from, in + from, size_t(to - from) * sizeof(uint32_t));
         } else {
           for (int x = from; x < to; ++x) {
             const uint32_t v = in[x];
-            keep[x] = v;
             for (int r = 0; r < rows; ++r)
               for (int k = 0; k < n; ++k) out[r][x * n + k] = v;
           }
@@ -247,7 +250,10 @@ int WindowPicture::show(SDL_Window* window, const uint32_t* rgb, const platform:
 
 void WindowPicture::redraw(SDL_Window* window) {
   surface_ = nullptr;  // lay out and clear again
-  if (shown_.empty()) shown_.assign(size_t(kWidth) * kHeight, 0);
+  if (!source_) {
+    shown_.assign(size_t(kWidth) * kHeight, 0);
+    source_ = shown_.data();
+  }
   if (!prepare(window)) return;
   drawAll(window);
 }

@@ -51,7 +51,11 @@ class WindowPicture {
   // Scales all of it and sends it.
   void drawAll(SDL_Window* window);
 
-  std::vector<uint32_t> shown_;  // the picture last shown
+  // The picture last shown: a copy of a whole picture given, or, after
+  // changed parts, the caller's picture itself (it outlives the window and
+  // is not copied again for each change).
+  std::vector<uint32_t> shown_;
+  const uint32_t* source_ = nullptr;
   SDL_Surface* surface_ = nullptr;
   int surfaceW_ = 0, surfaceH_ = 0;
   bool direct_ = false;               // the surface is 32-bit 0x00RRGGBB

@@ -96,10 +96,6 @@ ScriptSchedule scheduleScript(const Script& script, uint64_t start) {
   return std::move(b.out);
 }
 
-uint64_t ScriptRunner::nextTime() const {
-  return next_ < schedule_.events.size() ? schedule_.events[next_].at : schedule_.end;
-}
-
 bool ScriptRunner::deliverDue(platform::Machine& machine, HostInput& input, std::string& error) {
   const uint64_t now = machine.now();
   while (next_ < schedule_.events.size() && schedule_.events[next_].at <= now) {

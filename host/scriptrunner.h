@@ -57,7 +57,9 @@ class ScriptRunner {
   // be written (the later events stay undelivered).
   bool deliverDue(platform::Machine& machine, HostInput& input, std::string& error);
   // Time of the next event, or of the end once all have been delivered.
-  uint64_t nextTime() const;
+  uint64_t nextTime() const {
+    return next_ < schedule_.events.size() ? schedule_.events[next_].at : schedule_.end;
+  }
   uint64_t endTime() const { return schedule_.end; }
   bool ranOut(uint64_t now) const { return next_ == schedule_.events.size() && now >= schedule_.end; }
 

@@ -167,6 +167,37 @@ void Scanout::scanGraphicsBytes(int y, int first, int last) {
   }
 }
 
+void Scanout::scanWrittenBytes(int y, int first, int last) {
+  const uint32_t* planes = machine_.vga().videoMemory().data();
+  const uint16_t address = lineAddresses_[size_t(y)];
+  uint8_t* index = frame_->index.data() + size_t(y) * Frame::kWidth;
+  uint32_t* rgb = frame_->rgb.data() + size_t(y) * Frame::kWidth;
+  // A byte drawn over and back again (a shape erased and drawn one pixel
+  // on) is as it was: nothing to convert or send.
+  int runFrom = -1;
+  for (int i = first; i <= last + 1; ++i) {
+    bool differs = false;
+    if (i <= last) {
+      uint32_t v = planes[uint16_t(address + i)];
+      uint64_t pixels = kPixels[0][v & 0xFF] | kPixels[1][(v >> 8) & 0xFF] |
+                        kPixels[2][(v >> 16) & 0xFF] | kPixels[3][v >> 24];
+      uint64_t old;
+      std::memcpy(&old, index + 8 * i, 8);
+      differs = pixels != old;
+      if (differs) {
+        std::memcpy(index + 8 * i, &pixels, 8);
+        for (int p = 0; p < 8; ++p) rgb[8 * i + p] = colours_[(pixels >> (8 * p)) & 0x0F];
+      }
+    }
+    if (differs && runFrom < 0) {
+      runFrom = i;
+    } else if (!differs && runFrom >= 0) {
+      changes_.add(y, 8 * runFrom, 8 * i);
+      runFrom = -1;
+    }
+  }
+}
+
 void Scanout::scanGraphics(bool all, bool coloursChanged) {
   const LineAddresses before = lineAddresses_;
   traceLines();
@@ -198,8 +229,7 @@ void Scanout::scanGraphics(bool all, bool coloursChanged) {
         if (!bits) continue;
         const int from = 8 * group + std::countr_zero(bits);
         const int to = 8 * group + 8 - std::countl_zero(uint8_t(bits));
-        scanGraphicsBytes(y, from, to - 1);
-        changes_.add(y, 8 * from, 8 * to);
+        scanWrittenBytes(y, from, to - 1);
       }
       continue;
     }

@@ -107,6 +107,9 @@ class Scanout {
   void traceLines();
   void scanGraphics(bool all, bool coloursChanged);
   void scanGraphicsBytes(int y, int first, int last);
+  // The same for written bytes; only those whose pixels differ from the
+  // frame's are converted and noted as changes.
+  void scanWrittenBytes(int y, int first, int last);
   void scanText(bool all);
   void scanTextRow(int row);
   void coloursFromIndex(int y, int fromX, int toX);

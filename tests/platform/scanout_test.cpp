@@ -138,6 +138,8 @@ TEST_F(ScanoutTest, ConvertsOnlyWhatChangedAndGetsTheSamePictureAsAFullScan) {
   const std::vector<Step> steps = {
       {"one byte", [&] { paint(10 * 80 + 5, 9); }, 1},
       {"the same byte again", [&] { paint(10 * 80 + 5, 9); }, 0},
+      {"a byte drawn and drawn back", [&] { paint(60 * 80 + 3, 9), paint(60 * 80 + 3, 0); }, 0},
+      {"two bytes, one drawn back", [&] { paint(61 * 80 + 3, 9), paint(61 * 80 + 4, 9), paint(61 * 80 + 3, 0); }, 1},
       {"bytes at both ends of a line", [&] { paint(20 * 80, 3), paint(20 * 80 + 79, 4); }, 1},
       {"a byte after the visible lines", [&] { paint(500 * 80, 5); }, 0},
       {"rows shown twice", [&] { crtc(0x09, uint8_t(m.vga().crtc().read(0x09) | 1)); }, -1},
