@@ -126,6 +126,14 @@ void waitForAcknowledge() {
   if (findZone(uint8_t(kEnter)) != 0 && tk().lastLookup.enabled) animatePress();
 }
 
+void closeOnAcknowledge(uint16_t drawStateSlot) {
+  device::readKey();
+  device::setNormalPointer();
+  device::mouseMoved();
+  waitForAcknowledge();
+  leaveUtilityWindow(drawStateSlot);
+}
+
 void leaveUtilityWindow(uint16_t drawStateSlot) {
   closeDialog();
   restoreDrawState(drawStateSlot);

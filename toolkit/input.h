@@ -56,5 +56,9 @@ void waitForAcknowledge();
 // state of `drawStateSlot` back, and lastLookup set so that readCommand goes
 // on waiting instead of handing a code to its caller.
 void leaveUtilityWindow(uint16_t drawStateSlot);
+// How an information window ends once it is drawn: the key typed meanwhile
+// is dropped, the normal pointer comes back and the motion so far is
+// forgotten; then waitForAcknowledge and leaveUtilityWindow(drawStateSlot).
+void closeOnAcknowledge(uint16_t drawStateSlot);
 
 }  // namespace tarvo::toolkit

@@ -4,7 +4,6 @@
 
 #include "device/context.h"
 #include "device/draw.h"
-#include "device/keyboard.h"
 #include "device/machine.h"
 #include "device/mouse.h"
 #include "device/netware.h"
@@ -54,11 +53,7 @@ void runBroadcastWindow() {
   device::setTextAlign(kCentred, kCentred);
   device::drawText(320, 200, text);
 
-  device::readKey();  // a key typed while the window was drawn
-  device::setNormalPointer();
-  device::mouseMoved();
-  toolkit::waitForAcknowledge();
-  toolkit::leaveUtilityWindow(kDrawStateSlot);
+  toolkit::closeOnAcknowledge(kDrawStateSlot);
 }
 
 }  // namespace tarvo::utilities

@@ -5,7 +5,6 @@
 
 #include "device/context.h"
 #include "device/draw.h"
-#include "device/keyboard.h"
 #include "device/mouse.h"
 #include "device/netware.h"
 #include "device/text.h"
@@ -104,11 +103,7 @@ void runNetworkInfo() {
     device::drawText(320, 220, "--> LOKAL <--");
   }
 
-  device::readKey();  // a key typed while the window was drawn
-  device::setNormalPointer();
-  device::mouseMoved();
-  toolkit::waitForAcknowledge();
-  toolkit::leaveUtilityWindow(kDrawStateSlot);
+  toolkit::closeOnAcknowledge(kDrawStateSlot);
 }
 
 }  // namespace tarvo::utilities

@@ -5,7 +5,6 @@
 
 #include "device/context.h"
 #include "device/draw.h"
-#include "device/keyboard.h"
 #include "device/machine.h"
 #include "device/mouse.h"
 #include "device/text.h"
@@ -118,11 +117,7 @@ void drawWindow(const char* oemText) {
 void runSystemInfo(const char* oemText) {
   if (toolkit::tk().windows.dialogOpen) return;
   drawWindow(oemText);
-  device::readKey();  // a key typed while the window was drawn
-  device::setNormalPointer();
-  device::mouseMoved();
-  toolkit::waitForAcknowledge();
-  toolkit::leaveUtilityWindow(kDrawStateSlot);
+  toolkit::closeOnAcknowledge(kDrawStateSlot);
 }
 
 }  // namespace tarvo::utilities
