@@ -26,6 +26,31 @@ constexpr uint16_t kBatchOffset = 44, kBatchWidth = 156;
 constexpr char kTemporaryMenuFile[] = "HMENUE.$$$";
 constexpr uint16_t kSubmenuPositions = 7;
 
+// Menu files moved aside under their names with ".$$O" while a save puts
+// new ones in their place: back under their names when the save fails,
+// deleted once it has succeeded.
+class ParkedFiles {
+ public:
+  static std::string parkedName(const std::string& name) { return name.substr(0, name.find('.') + 1) + "$$O"; }
+  // 0 when parked, or when there is no such file to park.
+  uint16_t park(const std::string& name) {
+    const uint16_t result = device::fileRename(name, parkedName(name));
+    if (result == platform::DosFiles::kFileNotFound) return 0;
+    if (result == 0) names_.push_back(name);
+    return result;
+  }
+  bool holds(const std::string& name) const { return std::find(names_.begin(), names_.end(), name) != names_.end(); }
+  void restore() const {
+    for (const std::string& name : names_) device::fileRename(parkedName(name), name);
+  }
+  void drop() const {
+    for (const std::string& name : names_) device::fileRemove(parkedName(name));
+  }
+
+ private:
+  std::vector<std::string> names_;
+};
+
 uint32_t recordOffset(uint16_t position, uint16_t fieldOffset) {
   return uint32_t(kRecordSize) * position + fieldOffset;
 }
@@ -133,9 +158,9 @@ uint16_t saveMenu(MenuTable& table, const char* fileName, bool mainMenu, uint16_
     return result;
   }
   // The submenu files follow their entries to their new positions, and the
-  // main menu drops those whose entries went. Every file concerned is first
-  // parked under its own name with ".$$O", so that a step that fails can be
-  // undone: the menu files are then as before, or all as saved.
+  // main menu drops those whose entries went. Every file concerned is parked
+  // first, so that a step that fails can be undone: the menu files are then
+  // as before, or all as saved.
   struct Move {
     uint16_t from, to;
   };
@@ -156,29 +181,26 @@ uint16_t saveMenu(MenuTable& table, const char* fileName, bool mainMenu, uint16_
     for (uint16_t p = 0; p < tableLimit(loadedCount); ++p)
       if (p >= count || !table.entries[p].isSubmenu()) concern(p);
   }
-  auto parkedName = [](uint16_t p) { return "UNTER" + std::to_string(p) + ".$$O"; };
-  std::vector<uint16_t> parked;
+  ParkedFiles parked;
   std::vector<Move> placed;
   auto undo = [&](uint16_t result) {
-    for (auto m = placed.rbegin(); m != placed.rend(); ++m) device::fileRename(submenuFileName(m->to), parkedName(m->from));
-    for (uint16_t p : parked) device::fileRename(parkedName(p), submenuFileName(p));
+    for (auto m = placed.rbegin(); m != placed.rend(); ++m)
+      device::fileRename(submenuFileName(m->to), ParkedFiles::parkedName(submenuFileName(m->from)));
+    parked.restore();
     device::fileRemove(kTemporaryMenuFile);
     return result;
   };
-  for (uint16_t p : concerned) {
-    const uint16_t result = device::fileRename(submenuFileName(p), parkedName(p));
-    if (result == platform::DosFiles::kFileNotFound) continue;
-    if (result) return undo(result);
-    parked.push_back(p);
-  }
+  for (uint16_t p : concerned)
+    if (uint16_t result = parked.park(submenuFileName(p))) return undo(result);
   for (const Move& m : moves) {
-    if (std::find(parked.begin(), parked.end(), m.from) == parked.end()) continue;  // nothing to move
-    if (uint16_t result = device::fileRename(parkedName(m.from), submenuFileName(m.to))) return undo(result);
+    const std::string from = submenuFileName(m.from);
+    if (!parked.holds(from)) continue;  // nothing to move
+    if (uint16_t result = device::fileRename(ParkedFiles::parkedName(from), submenuFileName(m.to))) return undo(result);
     placed.push_back(m);
   }
   if (uint16_t result = device::fileRename(kTemporaryMenuFile, fileName)) return undo(result);
   // Saved: what stays parked was dropped or replaced.
-  for (uint16_t p : parked) device::fileRemove(parkedName(p));
+  parked.drop();
   return device::fileresult::kSuccess;
 }
 
@@ -186,12 +208,12 @@ uint16_t saveMenuSet(MenuTable& mainMenu, std::array<MenuTable, 7>& submenus, ui
   const uint16_t count = std::min<uint16_t>(mainMenu.count, mainMenu.entries.size());
   // The files to replace (with a table) or to remove (without), the main
   // menu last. Each new one is written under its temporary name, each old
-  // one is parked under its own until every step has succeeded.
+  // one is parked until every step has succeeded.
   struct File {
     std::string name;
     MenuTable* table;
-    bool parked = false, placed = false;
-    std::string scratch(const char* extension) const { return name.substr(0, name.find('.') + 1) + extension; }
+    bool placed = false;
+    std::string scratch() const { return name.substr(0, name.find('.') + 1) + "$$$"; }
   };
   std::vector<File> files;
   for (uint16_t p = 0; p < kSubmenuPositions; ++p) {
@@ -202,35 +224,29 @@ uint16_t saveMenuSet(MenuTable& mainMenu, std::array<MenuTable, 7>& submenus, ui
     }
   }
   files.push_back({"HMENUE.INI", &mainMenu});
-  constexpr char kNew[] = "$$$", kOld[] = "$$O";
-
-  auto undo = [&files, &kNew, &kOld](uint16_t result) {
-    for (File& f : files) {
+  ParkedFiles parked;
+  auto undo = [&files, &parked](uint16_t result) {
+    for (File& f : files)
       if (f.placed) device::fileRemove(f.name);
-      if (f.parked) device::fileRename(f.scratch(kOld), f.name);
-      if (f.table) device::fileRemove(f.scratch(kNew));
-    }
+    parked.restore();
+    for (File& f : files)
+      if (f.table) device::fileRemove(f.scratch());
     return result;
   };
   for (File& f : files) {
     if (!f.table) continue;
     const bool main = f.table == &mainMenu;
     const uint16_t entries = std::min<uint16_t>(f.table->count, f.table->entries.size());
-    if (uint16_t result = writeTemporaryMenu(*f.table, main, entries, f.scratch(kNew))) return undo(result);
-  }
-  for (File& f : files) {
-    const uint16_t result = device::fileRename(f.name, f.scratch(kOld));
-    if (result == platform::DosFiles::kFileNotFound) continue;
-    if (result) return undo(result);
-    f.parked = true;
-  }
-  for (File& f : files) {
-    if (!f.table) continue;
-    if (uint16_t result = device::fileRename(f.scratch(kNew), f.name)) return undo(result);
-    f.placed = true;
+    if (uint16_t result = writeTemporaryMenu(*f.table, main, entries, f.scratch())) return undo(result);
   }
   for (File& f : files)
-    if (f.parked) device::fileRemove(f.scratch(kOld));
+    if (uint16_t result = parked.park(f.name)) return undo(result);
+  for (File& f : files) {
+    if (!f.table) continue;
+    if (uint16_t result = device::fileRename(f.scratch(), f.name)) return undo(result);
+    f.placed = true;
+  }
+  parked.drop();
   return device::fileresult::kSuccess;
 }
 
