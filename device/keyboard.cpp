@@ -30,6 +30,15 @@ uint16_t extendedKeyValue(uint8_t scanCode) {
   return 0;
 }
 
+uint16_t readKeyFor(platform::IdleUse use) {
+  uint16_t ax = 0;
+  if (!pc().keyboard().keystrokeAvailable(ax, use)) return 0;
+  ax = pc().keyboard().readKeystroke();
+  const uint8_t character = uint8_t(ax);
+  if (character != 0) return character;
+  return extendedKeyValue(uint8_t(ax >> 8));
+}
+
 }  // namespace
 
 // Only the make code of C with Ctrl held is kept from the BIOS; everything
@@ -49,14 +58,9 @@ void keyboardHook(platform::Machine& machine, void* context) {
   device.display.savedKeyboardVector(machine);
 }
 
-uint16_t readKey() {
-  uint16_t ax = 0;
-  if (!pc().keyboard().keystrokeAvailable(ax)) return 0;
-  ax = pc().keyboard().readKeystroke();
-  const uint8_t character = uint8_t(ax);
-  if (character != 0) return character;
-  return extendedKeyValue(uint8_t(ax >> 8));
-}
+uint16_t readKey() { return readKeyFor(platform::IdleUse::kPoll); }
+
+uint16_t readKeyWhileWaiting() { return readKeyFor(platform::IdleUse::kWait); }
 
 uint16_t readClick() {
   uint16_t buttons = 0, x = 0, y = 0;

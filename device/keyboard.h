@@ -30,6 +30,11 @@ void keyboardHook(platform::Machine& machine, void* context);
 // The next keystroke as a key value, 0 when none is waiting. Extended keys
 // not in the table are consumed and give 0.
 uint16_t readKey();
+// The same for a loop that only waits for input: between its reads it looks
+// at nothing but the keyboard, the mouse, broadcasts, its timers and the
+// clock's seconds, so the machine may pass the time until the next of those
+// changes at once. An animation that draws between reads uses readKey().
+uint16_t readKeyWhileWaiting();
 // The key of the hot zone under the pointer while the left button is down,
 // else 0.
 uint16_t readClick();

@@ -58,13 +58,13 @@ void Keyboard::hostType(uint8_t character) {
   if (typed->shift) queue(kLeftShiftCode | 0x80);
 }
 
-bool Keyboard::keystrokeAvailable(uint16_t& ax) {
+bool Keyboard::keystrokeAvailable(uint16_t& ax, IdleUse use) {
   machine_.service();
   if (const auto k = bios_.peekKeystroke()) {
     ax = *k;
     return true;
   }
-  machine_.idlePoll();
+  machine_.idlePoll(use);
   return false;
 }
 

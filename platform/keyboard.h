@@ -43,8 +43,9 @@ class Keyboard {
   void hostType(uint8_t character);
 
   // Int 16h, the non-extended functions. AX = scan code << 8 | character.
-  // AH=01h: the next keystroke without removing it; none costs one idle poll.
-  bool keystrokeAvailable(uint16_t& ax);
+  // AH=01h: the next keystroke without removing it; none costs one idle poll
+  // of the caller's use.
+  bool keystrokeAvailable(uint16_t& ax, IdleUse use = IdleUse::kPoll);
   // AH=00h: waits for the next keystroke and removes it.
   uint16_t readKeystroke();
 

@@ -163,7 +163,8 @@ uint64_t Machine::nextSecondChange() const {
 
 // In real time both sleep until something can happen: a timer, a host event
 // (the front end wakes for those), a new second on a clock the program
-// reads; a host event ends the sleep early. Virtually a poll costs 1 ms.
+// reads; a host event ends the sleep early. Virtually a halt moves to the
+// next timer or host event.
 void Machine::halt() {
   if (clock_.isVirtual() || !host_) {
     uint64_t next = nextTimerTime();
@@ -175,10 +176,17 @@ void Machine::halt() {
   sleepOnce();
 }
 
-void Machine::idlePoll() {
+void Machine::idlePoll(IdleUse use) {
   if (host_) host_->inputIdle(*this);
   if (clock_.isVirtual()) {
-    waitUntil(now() + 1000);
+    uint64_t next = now() + 1000;
+    // A held button repeats a click at every pass, as a poll loop does.
+    if (use == IdleUse::kWait && !mouse_->buttonHeld()) {
+      uint64_t until = std::min(nextTimerTime(), nextSecondChange());
+      if (host_) until = std::min(until, host_->nextEventTime(*this));
+      if (until > now()) next = until;
+    }
+    waitUntil(next);
   } else if (host_) {
     sleepOnce();
   } else {

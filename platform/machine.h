@@ -102,7 +102,7 @@ class Machine {
   void waitUntil(uint64_t t);               // machine time in microseconds
   void pause(uint64_t microseconds) { waitUntil(now() + microseconds); }
   void halt();                              // until the next event (HLT)
-  void idlePoll();                          // a poll for input found nothing
+  void idlePoll(IdleUse use = IdleUse::kPoll);  // a poll for input found nothing
   // On the real clock a wait shorter than this passes while the machine
   // looks at the clock: a sleep would last a millisecond at least.
   static constexpr uint64_t kShortestSleepUs = 1000;

@@ -47,6 +47,8 @@ class MouseDriver {
   void hostFollow(int x, int y, int dx, int dy);
   PointerImage pointerImage() const;        // for scan-out
   int hideCounter() const { return hideCounter_; }  // 0: shown
+  // A button is down: a program's loop finds it at every pass without an event.
+  bool buttonHeld() const { return present() && buttons_ != 0; }
 
  private:
   bool present() const;

@@ -41,4 +41,13 @@ struct ProgramExit {
   int code;
 };
 
+// How a program uses a poll for input that finds nothing. kPoll: it goes on
+// with other work between polls (an animation step), and virtually the poll
+// costs 1 ms. kWait: it only waits; between its polls nothing it looks at
+// changes but host events, timers and the clocks' seconds, so the virtual
+// clock moves straight to the next of those (while no mouse button is held,
+// which the program sees at every pass). In real time both sleep until
+// something can happen.
+enum class IdleUse { kPoll, kWait };
+
 }  // namespace tarvo::platform

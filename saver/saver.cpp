@@ -31,7 +31,7 @@ constexpr char kXmsAdvice[] = "Bitte starten sie Ihren Computer neu ohne den XMS
 // returns; the picture itself is never touched.
 void waitBlanked() {
   device::mouseMoved();
-  while (device::readKey() == 0 && device::mouseMoved() == 0) {
+  while (device::readKeyWhileWaiting() == 0 && device::mouseMoved() == 0) {
   }
   device::fadeIn();
 }

@@ -48,7 +48,7 @@ constexpr uint16_t kUserPalette = 1;
 [[noreturn]] void refuseWithoutVga() {
   device::pc().dos().writeStdout("Es ist mindestens eine Standard VGA-Karte erforderlich");
   device::pc().dos().writeStdout("Tastendruck f\x81r Programmabbruch!");
-  while (device::readKey() == 0) {
+  while (device::readKeyWhileWaiting() == 0) {
   }
   device::pc().dos().exit(kFailureExit);
 }
@@ -92,7 +92,7 @@ void loadUserPalette() {
 // Enter from the keyboard or from a click on OK; nothing else runs meanwhile.
 void waitForEnter() {
   for (;;) {
-    uint16_t key = device::readKey();
+    uint16_t key = device::readKeyWhileWaiting();
     if (key == 0) key = device::readClick();
     if (key == device::key::kEnter) return;
   }

@@ -216,7 +216,7 @@ uint16_t waitForKey() {
       toolkit::utilities().runScreenSaver();
       idleStart = toolkit::idleSeconds();
     }
-    if (const uint16_t key = device::readKey()) return key;
+    if (const uint16_t key = device::readKeyWhileWaiting()) return key;
   }
 }
 

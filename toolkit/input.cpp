@@ -68,7 +68,7 @@ uint16_t readCommand() {
     do {
       updateClock();
       checkIdle(idleStart);
-      code = device::readKey();
+      code = device::readKeyWhileWaiting();
       if (code == 0) code = device::readClick();
       broadcastPending = device::dev().netware.info.present && device::fetchBroadcast() != 0;
     } while (code == 0 && !broadcastPending);
@@ -102,7 +102,7 @@ uint16_t readCommand() {
 
 uint16_t pollDialogInput(uint32_t& idleStart) {
   checkIdle(idleStart);
-  const uint16_t code = device::readKey();
+  const uint16_t code = device::readKeyWhileWaiting();
   return code != 0 ? code : device::readClick();
 }
 

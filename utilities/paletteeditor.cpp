@@ -101,7 +101,7 @@ bool isButtonKey(uint8_t code) {
 uint8_t nextCommand(uint32_t& idleStart) {
   for (;;) {
     toolkit::checkIdle(idleStart);
-    uint8_t code = uint8_t(device::readKey());
+    uint8_t code = uint8_t(device::readKeyWhileWaiting());
     if (code == device::key::kEsc) code = kCancel;
     if (!isButtonKey(code)) code = uint8_t(device::readClick());
     if (code == 0) continue;

@@ -6,6 +6,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/mousedriver.h"
 
 namespace tarvo::platform {
 namespace {
@@ -281,6 +282,51 @@ TEST_F(KeyboardTest, PeekingCostsAMillisecondOnlyWhenNothingIsThere) {
   EXPECT_TRUE(kb.keystrokeAvailable(ax));  // still there
   EXPECT_EQ(m.now(), t0);
   EXPECT_EQ(kb.readKeystroke(), 0x1071);
+}
+
+// A loop that only waits for input skips the time in which nothing it looks
+// at can change: the clock moves to the next timer, host event or second,
+// and a key arriving then is there at the next peek.
+TEST_F(KeyboardTest, AWaitingPeekMovesTheClockToTheNextThingThatCanHappen) {
+  struct Host : HostLink {
+    uint64_t next = kNever;
+    void deliver(Machine&) override {}
+    uint64_t nextEventTime(const Machine&) override { return next; }
+    void sleepUntil(Machine&, uint64_t) override {}
+  };
+  constexpr uint64_t kNever = HostLink::kNever;
+  struct Case {
+    const char* name;
+    uint64_t timer, hostEvent;
+    bool buttonHeld;
+    uint64_t expected;
+  };
+  const Case cases[] = {
+      {"nothing due: the next second", kNever, kNever, false, 1'000'000},
+      {"a timer first", 450'000, 700'000, false, 450'000},
+      {"a host event first", 900'000, 300'000, false, 300'000},
+      {"a held button: one poll's millisecond", 450'000, kNever, true, 201'000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Machine machine{MachineConfig{}, Clock::makeVirtual({})};
+    Host host;
+    host.next = c.hostEvent;
+    machine.setHostLink(&host);
+    machine.waitUntil(200'000);
+    if (c.timer != kNever) machine.scheduleTimer(c.timer, [&machine] { machine.keyboard().hostType('w'); });
+    if (c.buttonHeld) machine.mouse().hostButtons(1);
+    uint16_t ax = 0;
+    EXPECT_FALSE(machine.keyboard().keystrokeAvailable(ax, IdleUse::kWait));
+    EXPECT_EQ(machine.now(), c.expected);
+    if (c.timer == c.expected) {
+      const uint64_t seen = machine.now();
+      EXPECT_TRUE(machine.keyboard().keystrokeAvailable(ax, IdleUse::kWait));
+      EXPECT_EQ(ax, 0x1177);
+      EXPECT_EQ(machine.now(), seen);
+    }
+    machine.setHostLink(nullptr);
+  }
 }
 
 TEST_F(KeyboardTest, ReadWaitsForAKeyThatArrivesLater) {
