@@ -6,6 +6,10 @@
 #include <bit>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "platform/scanout.h"
 
 namespace tarvo::host {
@@ -183,6 +187,9 @@ int WindowPicture::show(SDL_Window* window, const uint32_t* rgb, const platform:
   SDL_Surface* target = direct_ ? surface_ : staging_;
   if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
   rects_.clear();
+#ifdef __SSE2__
+  bool streamed = false;
+#endif
   int y = 0;
   while (y < kHeight) {
     if (!changes.changed(y)) {
@@ -214,7 +221,24 @@ int WindowPicture::show(SDL_Window* window, const uint32_t* rgb, const platform:
         if (n == 2 && rows == 2) {
           uint32_t* a = out[0];
           uint32_t* b = out[1];
-          for (int x = from; x < to; ++x) {
+          int x = from;
+#ifdef __SSE2__
+          // The window system last read these lines on another processor:
+          // they are streamed out instead of fetched first to be written.
+          const uintptr_t pa = reinterpret_cast<uintptr_t>(a), pb = reinterpret_cast<uintptr_t>(b);
+          if (direct_ && ((pa | pb) & 7) == 0 && ((pa ^ pb) & 15) == 0) {
+            for (; x < to && (reinterpret_cast<uintptr_t>(a + 2 * x) & 15) != 0; ++x)
+              a[2 * x] = a[2 * x + 1] = b[2 * x] = b[2 * x + 1] = in[x];
+            for (; x + 2 <= to; x += 2) {
+              const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + x));
+              const __m128i doubled = _mm_unpacklo_epi32(two, two);
+              _mm_stream_si128(reinterpret_cast<__m128i*>(a + 2 * x), doubled);
+              _mm_stream_si128(reinterpret_cast<__m128i*>(b + 2 * x), doubled);
+            }
+            streamed = true;
+          }
+#endif
+          for (; x < to; ++x) {
             const uint32_t v = in[x];
             a[2 * x] = a[2 * x + 1] = b[2 * x] = b[2 * x + 1] = v;
           }
@@ -236,6 +260,9 @@ int WindowPicture::show(SDL_Window* window, const uint32_t* rgb, const platform:
       if (r.w > 0 && r.h > 0) rects_.push_back(r);
     });
   }
+#ifdef __SSE2__
+  if (streamed) _mm_sfence();  // in memory before the window system reads it
+#endif
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   if (!direct_) {
     for (SDL_Rect r : rects_) {

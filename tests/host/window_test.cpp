@@ -360,8 +360,9 @@ TEST(WindowOpen, WithoutAnyDisplayTheWindowRefusesAndNamesHeadless) {
 }
 
 TEST_F(WindowDummy, ChangedPartsAreShownAsTheWholePictureWouldBe) {
-  // Scale 2, and scale 1 centred.
-  for (const auto& [w, h] : {std::pair{1280, 960}, std::pair{1000, 750}}) {
+  // Scale 2, scale 2 two columns in (its lines start half-way into 16 bytes),
+  // and scale 1 centred.
+  for (const auto& [w, h] : {std::pair{1280, 960}, std::pair{1284, 960}, std::pair{1000, 750}}) {
     Machine m = makeMachine();
     std::string error;
     auto front = WindowFrontEnd::open(m, WindowOptions{2, false}, error);
@@ -391,6 +392,9 @@ TEST_F(WindowDummy, ChangedPartsAreShownAsTheWholePictureWouldBe) {
     for (uint32_t i = 0; i < 30; ++i) m.memory().write8(0xA0000 + 80 * 300 + 20 + i, 9);
     for (uint32_t i = 0; i < 10; ++i) m.memory().write8(0xA0000 + 80 * 400 + 60 + i, 10);  // over byte 64
     for (uint32_t i = 0; i < 4; ++i) m.memory().write8(0xA0000 + 80 * 401 + 60 + 2 * i, 11);  // with gaps
+    // The pointer's columns start and end anywhere in a byte.
+    m.mouse().showPointer();
+    m.mouse().hostPlacePointer(301, 77);
     showNow();
     const platform::Frame& frame = m.scanout().frame();
     const SDL_Rect a = front->pictureArea();
