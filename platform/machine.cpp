@@ -69,6 +69,19 @@ void Machine::out(uint16_t port, uint8_t value) {
     vga_->out(port, value);
 }
 
+void Machine::outWord(uint16_t port, uint16_t value) {
+  // The adapter's index and data pairs, the word writes the drawing code
+  // makes all the time, go straight to it.
+  if (port == 0x3C4 || port == 0x3CE || port == 0x3D4) {
+    service();
+    vga_->out(port, uint8_t(value));
+    vga_->out(uint16_t(port + 1), uint8_t(value >> 8));
+    return;
+  }
+  out(port, uint8_t(value));
+  out(uint16_t(port + 1), uint8_t(value >> 8));
+}
+
 void Machine::enableInterrupts() {
   interruptsEnabled_ = true;
   dispatchInterrupts();

@@ -71,10 +71,8 @@ class Machine {
   // Port I/O, routed to the unit that owns the port. Unknown ports read 0xFF.
   uint8_t in(uint16_t port);
   void out(uint16_t port, uint8_t value);
-  void outWord(uint16_t port, uint16_t value) {  // low byte to port, high byte to port + 1
-    out(port, uint8_t(value));
-    out(uint16_t(port + 1), uint8_t(value >> 8));
-  }
+  // Low byte to port, high byte to port + 1, as one OUT DX, AX.
+  void outWord(uint16_t port, uint16_t value);
 
   // The interrupt flag and the interrupt vector table.
   void disableInterrupts() { interruptsEnabled_ = false; }
