@@ -1,8 +1,10 @@
 // The cost of the command input loop while nothing happens: each idle pass
-// updates the clock (with nothing to redraw), reads the motion counters, the
-// keyboard and the mouse button, and, on a NetWare workstation, asks the
-// shell for a broadcast. On the virtual clock every idle pass takes 1 ms, so
-// a key typed 1000 ms after the call ends it after 1000 passes.
+// updates the clock, reads the motion counters, the keyboard and the mouse
+// button, and, on a NetWare workstation, asks the shell for a broadcast. The
+// loop only waits, so on the virtual clock a pass that finds nothing moves
+// on to the next second: a key typed 1000 s after the call ends it after
+// 1000 passes, and the figure is the cost of an idle second, the clock's
+// new second and (every 60th) its hands included.
 #include <benchmark/benchmark.h>
 
 #include "device/context.h"
@@ -47,7 +49,8 @@ struct Rig {
 void idlePasses(benchmark::State& state, bool netware) {
   Rig rig(netware);
   for (auto _ : state) {
-    rig.machine.scheduleTimer(rig.machine.now() + kPasses * 1000, [&rig] { rig.machine.keyboard().hostType('k'); });
+    rig.machine.scheduleTimer(rig.machine.now() + kPasses * 1'000'000,
+                              [&rig] { rig.machine.keyboard().hostType('k'); });
     benchmark::DoNotOptimize(toolkit::readCommand());
   }
   state.SetItemsProcessed(int64_t(state.iterations() * kPasses));
