@@ -667,6 +667,46 @@ TEST_F(WindowX, FullScreenAndBackLeaveTheSamePicture) {
 }
 #endif
 
+#ifdef TARVO_HAVE_X11
+// At scale 2 the changed parts are streamed into the surface the X server
+// reads: what reaches the screen is the whole picture as scan-out has it.
+TEST_F(WindowX, ChangedPartsReachTheScreenAsTheWholePictureWould) {
+  Machine m = makeMachine();
+  std::string error;
+  auto front = WindowFrontEnd::open(m, WindowOptions{2, false}, error);
+  ASSERT_TRUE(front) << error;
+  SDL_Window* w = front->sdlWindow();
+  m.videoBios().setMode(0x12);
+  m.outWord(0x3CE, 0x0205);  // write mode 2: a byte is the colour of its 8 pixels
+  settle(*front, m, 300);
+  for (uint32_t offset : {0u, 79u, 80u * 100 + 40, 80u * 479 + 79, 80u * 250 + 3})
+    m.memory().write8(0xA0000 + offset, uint8_t(offset % 15 + 1));
+  for (uint32_t i = 0; i < 30; ++i) m.memory().write8(0xA0000 + 80 * 300 + 20 + i, 9);
+  for (uint32_t i = 0; i < 4; ++i) m.memory().write8(0xA0000 + 80 * 401 + 60 + 2 * i, 11);
+  m.mouse().showPointer();
+  m.mouse().hostPlacePointer(301, 77);
+  settle(*front, m, 300);
+  const uint64_t frames = front->framesPresented();
+  int width = 0, height = 0;
+  const std::vector<uint32_t> screen = screenPixels(w, width, height);
+  ASSERT_EQ(width, 1280);
+  const SDL_Point at = screenPosition(w);
+  const platform::Frame& frame = m.scanout().frame();
+  EXPECT_EQ(front->framesPresented(), frames);
+  int wrong = 0;
+  for (int y = 0; y < 960 && wrong < 5; ++y)
+    for (int x = 0; x < 1280 && wrong < 5; ++x) {
+      if (at.y + y >= height || at.x + x >= width) continue;
+      const uint32_t shown = screen[size_t(at.y + y) * size_t(width) + size_t(at.x + x)];
+      const uint32_t want = frame.rgb[size_t(y / 2) * 640 + size_t(x / 2)];
+      if (shown != want) {
+        ADD_FAILURE() << "(" << x << ", " << y << ") shows " << std::hex << shown << ", not " << want;
+        ++wrong;
+      }
+    }
+}
+#endif
+
 TEST_F(WindowX, RunsAScriptInRealTimeAndEndsWhenTheWindowCloses) {
   test::TempDir dir;
   const std::string script = dir.write("s.txt", "wait 30\nscreenshot " + dir.path("mid.png") + "\n");
