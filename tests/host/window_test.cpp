@@ -359,6 +359,19 @@ TEST(WindowOpen, WithoutAnyDisplayTheWindowRefusesAndNamesHeadless) {
   EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
 }
 
+// Changes here and there in mode 12h, write mode 2: single bytes, both ends
+// of a line, runs, and the pointer, whose columns start and end anywhere in
+// a byte.
+void drawScatteredChanges(Machine& m) {
+  for (uint32_t offset : {0u, 79u, 80u * 100 + 40, 80u * 479 + 79, 80u * 250 + 3})
+    m.memory().write8(0xA0000 + offset, uint8_t(offset % 15 + 1));
+  for (uint32_t i = 0; i < 30; ++i) m.memory().write8(0xA0000 + 80 * 300 + 20 + i, 9);
+  for (uint32_t i = 0; i < 10; ++i) m.memory().write8(0xA0000 + 80 * 400 + 60 + i, 10);  // over byte 64
+  for (uint32_t i = 0; i < 4; ++i) m.memory().write8(0xA0000 + 80 * 401 + 60 + 2 * i, 11);  // with gaps
+  m.mouse().showPointer();
+  m.mouse().hostPlacePointer(301, 77);
+}
+
 TEST_F(WindowDummy, ChangedPartsAreShownAsTheWholePictureWouldBe) {
   // Scale 2, scale 2 two columns in (its lines start half-way into 16 bytes),
   // and scale 1 centred.
@@ -386,15 +399,7 @@ TEST_F(WindowDummy, ChangedPartsAreShownAsTheWholePictureWouldBe) {
       ASSERT_GT(front->framesPresented(), frames);
     };
     showNow();
-    // Changes here and there: single bytes, both ends of a line, a run.
-    for (uint32_t offset : {0u, 79u, 80u * 100 + 40, 80u * 479 + 79, 80u * 250 + 3})
-      m.memory().write8(0xA0000 + offset, uint8_t(offset % 15 + 1));
-    for (uint32_t i = 0; i < 30; ++i) m.memory().write8(0xA0000 + 80 * 300 + 20 + i, 9);
-    for (uint32_t i = 0; i < 10; ++i) m.memory().write8(0xA0000 + 80 * 400 + 60 + i, 10);  // over byte 64
-    for (uint32_t i = 0; i < 4; ++i) m.memory().write8(0xA0000 + 80 * 401 + 60 + 2 * i, 11);  // with gaps
-    // The pointer's columns start and end anywhere in a byte.
-    m.mouse().showPointer();
-    m.mouse().hostPlacePointer(301, 77);
+    drawScatteredChanges(m);
     showNow();
     const platform::Frame& frame = m.scanout().frame();
     const SDL_Rect a = front->pictureArea();
@@ -679,12 +684,7 @@ TEST_F(WindowX, ChangedPartsReachTheScreenAsTheWholePictureWould) {
   m.videoBios().setMode(0x12);
   m.outWord(0x3CE, 0x0205);  // write mode 2: a byte is the colour of its 8 pixels
   settle(*front, m, 300);
-  for (uint32_t offset : {0u, 79u, 80u * 100 + 40, 80u * 479 + 79, 80u * 250 + 3})
-    m.memory().write8(0xA0000 + offset, uint8_t(offset % 15 + 1));
-  for (uint32_t i = 0; i < 30; ++i) m.memory().write8(0xA0000 + 80 * 300 + 20 + i, 9);
-  for (uint32_t i = 0; i < 4; ++i) m.memory().write8(0xA0000 + 80 * 401 + 60 + 2 * i, 11);
-  m.mouse().showPointer();
-  m.mouse().hostPlacePointer(301, 77);
+  drawScatteredChanges(m);
   settle(*front, m, 300);
   const uint64_t frames = front->framesPresented();
   int width = 0, height = 0;
