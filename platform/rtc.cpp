@@ -44,7 +44,7 @@ uint8_t Rtc::in(uint16_t port) {
   machine_.service();
   if (port != 0x71) return 0xFF;  // the index port cannot be read back
   uint8_t value = peek(index_);
-  machine_.waitUntil(machine_.now() + 1);
+  if (machine_.clock().isVirtual()) machine_.waitUntil(machine_.now() + 1);
   return value;
 }
 

@@ -4,9 +4,10 @@
 // The time registers follow the machine clock's local time, in BCD and 24-hour
 // form (status B = 0x02). Like a real RTC it is set once, at switch-on, and
 // then counts machine time: a later change of the host's wall clock is not seen. Status A shows update-in-progress (bit 7) during the
-// last 244 µs before each second. Every read of port 0x71 costs one I/O cycle
-// (1 µs) of machine time, so a loop polling for the end of an update ends by
-// itself on the virtual clock.
+// last 244 µs before each second. On the virtual clock every read of port
+// 0x71 costs one I/O cycle (1 µs) of machine time, so a loop polling for the
+// end of an update ends by itself; the real clock moves on by itself, and
+// waiting for it there would cost more than the read.
 #pragma once
 
 #include <cstdint>
