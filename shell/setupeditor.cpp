@@ -62,15 +62,10 @@ void drawLabel(uint16_t x, uint16_t y, const char* label, const char* underline,
   device::drawText(x, y, underline);
 }
 
-void drawValueBox(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
-  device::fillBox(x1, y1, x2, y2, 15);
-  device::drawFrame(x1, y1, x2, y2, 0);
-}
-
 void drawValueBoxes() {
-  drawValueBox(225, 145, 325, 165);
-  drawValueBox(225, 175, 245, 195);
-  drawValueBox(225, 205, 525, 225);
+  toolkit::drawValueBox(225, 145, 325, 165);
+  toolkit::drawValueBox(225, 175, 245, 195);
+  toolkit::drawValueBox(225, 205, 525, 225);
 }
 
 // The two kind buttons' round marks, empty.

@@ -230,8 +230,7 @@ void editText(char* text, uint16_t maximum, uint16_t mode) {
 
   toolkit::openDialog(uint16_t(316 - 5 * l.w), uint16_t(240 - l.h / 2), uint16_t(470 + 5 * l.w),
                       uint16_t(240 + l.h / 2), 3, 0);
-  device::fillBox(l.areaLeft(), l.areaTop(), l.areaRight(), l.areaBottom(), 15);
-  device::drawFrame(l.areaLeft(), l.areaTop(), l.areaRight(), l.areaBottom(), 0);
+  toolkit::drawValueBox(l.areaLeft(), l.areaTop(), l.areaRight(), l.areaBottom());
   toolkit::saveDrawState(2);
   device::setTextColour(0);
   device::setFont(0, 0);

@@ -99,6 +99,11 @@ void showSliderValue(uint16_t x, uint16_t y, uint16_t value, uint16_t number) {
   drawNumber(uint16_t(x + 199), uint16_t(y + 11), number);
 }
 
+void drawValueBox(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
+  device::fillBox(x1, y1, x2, y2, 15);
+  device::drawFrame(x1, y1, x2, y2, 0);
+}
+
 void showMessage(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t x, uint16_t y, const char* text) {
   if (tk().windows.dialogOpen) return;
   device::setFont(1, 0);

@@ -20,6 +20,9 @@ void drawSlider(uint16_t x, uint16_t y, uint8_t keyBase);
 // digits each) in font 0. Leaves font 0, colour 0 and centred text set.
 void showSliderValue(uint16_t x, uint16_t y, uint16_t value, uint16_t number);
 
+// A white value box framed in black at (x1, y1)-(x2, y2).
+void drawValueBox(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2);
+
 // A message in a scheme-4 dialog without button row at (x1, y1)-(x2, y2):
 // `text` in font 1 and colour 0, left-aligned and vertically centred at
 // (x, y), shown for 2500 ms during which no input is read. Leaves that

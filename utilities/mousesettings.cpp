@@ -42,14 +42,9 @@ void drawNumber(uint16_t x, uint16_t y, unsigned value) {
   device::drawText(x, y, digits);
 }
 
-void valueBox(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
-  device::fillBox(x1, y1, x2, y2, kWhite);
-  device::drawFrame(x1, y1, x2, y2, kBlack);
-}
-
 // A ratio between its column's "+" and "-", in the current colour.
 void drawRatio(uint16_t x, uint16_t value) {
-  valueBox(x, 211, uint16_t(x + 20), 239);
+  toolkit::drawValueBox(x, 211, uint16_t(x + 20), 239);
   drawNumber(uint16_t(x + 11), 225, value);
 }
 
@@ -87,9 +82,9 @@ void drawWindow() {
   device::drawText(140, 190, "Maustyp:");
   device::drawText(140, 210, "Treiber:");
   device::drawText(140, 230, "Interruptnummer:");
-  valueBox(210, 187, 300, 205);
-  valueBox(210, 207, 300, 225);
-  valueBox(280, 227, 300, 245);
+  toolkit::drawValueBox(210, 187, 300, 205);
+  toolkit::drawValueBox(210, 207, 300, 225);
+  toolkit::drawValueBox(280, 227, 300, 245);
   device::drawFrame(130, 170, 310, 260, kBlack);
 
   device::setTextAlign(kCentred, kCentred);

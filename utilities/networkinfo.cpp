@@ -64,8 +64,7 @@ void drawFacts(const device::NetWareInfo& net) {
   for (const Field& f : kFields) {
     device::drawText(f.x, f.y, f.label);
     if (f.x1 == 0) continue;
-    device::fillBox(f.x1, f.y1, f.x2, f.y2, kWhite);
-    device::drawFrame(f.x1, f.y1, f.x2, f.y2, kBlack);
+    toolkit::drawValueBox(f.x1, f.y1, f.x2, f.y2);
   }
   device::setTextAlign(kLeft, kCentred);
   char connections[8];

@@ -63,9 +63,8 @@ void drawSelectionFrames() {
 }
 
 // The idle time between the "+" and "-" buttons, in the current colour.
-void drawValueBox() {
-  device::fillBox(160, 206, 180, 234, kWhite);
-  device::drawFrame(160, 206, 180, 234, kBlack);
+void drawIdleMinutes() {
+  toolkit::drawValueBox(160, 206, 180, 234);
   char digits[8];
   std::snprintf(digits, sizeof digits, "%u", unsigned(util().settings.idleMinutes));
   device::drawText(171, 220, digits);
@@ -101,7 +100,7 @@ void drawWindow() {
   device::drawText(170, 160, "Wartezeit");
   device::drawText(375, 280, "ben\x94tigen 152kByte XMS-Speicher");
 
-  drawValueBox();
+  drawIdleMinutes();
 }
 
 // The type a letter chooses in either case, 0 for any other code.
@@ -123,7 +122,7 @@ bool runWindow() {
     if (code == kRaise || code == kLower) {
       if (code == kRaise && settings.idleMinutes != kMostMinutes) ++settings.idleMinutes;
       if (code == kLower && settings.idleMinutes != kFewestMinutes) --settings.idleMinutes;
-      drawValueBox();
+      drawIdleMinutes();
     } else if (const uint16_t type = typeOf(code)) {
       settings.saverType = type;
       drawSelectionFrames();

@@ -29,11 +29,6 @@ constexpr uint16_t kDrawStateSlot = 1;
 // What the adapter box shows of the 8-pixel font.
 constexpr size_t kAdapterLineLength = 38;
 
-void valueBox(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
-  device::fillBox(x1, y1, x2, y2, kWhite);
-  device::drawFrame(x1, y1, x2, y2, kBlack);
-}
-
 void drawProcessor(const device::MachineInfo& info) {
   static constexpr const char* kClasses[6] = {"< 286", nullptr, "'286", "'386", "'486", "Pentium"};
   if (info.cpuClass > 5 || kClasses[info.cpuClass] == nullptr) return;
@@ -89,11 +84,11 @@ void drawWindow(const char* oemText) {
   device::drawText(373, 181, ">>");
   device::drawText(110, 226, "VGA-Karte:");
 
-  valueBox(210, 145, 290, 161);
-  valueBox(400, 145, 500, 161);
-  valueBox(210, 170, 370, 186);
-  valueBox(210, 190, 370, 206);
-  valueBox(210, 225, 520, 241);
+  toolkit::drawValueBox(210, 145, 290, 161);
+  toolkit::drawValueBox(400, 145, 500, 161);
+  toolkit::drawValueBox(210, 170, 370, 186);
+  toolkit::drawValueBox(210, 190, 370, 206);
+  toolkit::drawValueBox(210, 225, 520, 241);
 
   device::setTextAlign(kCentred, kTop);
   drawProcessor(info);
