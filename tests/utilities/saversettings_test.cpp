@@ -3,44 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
-#include "common/tempdir.h"
 #include "device/draw.h"
 #include "device/keyboard.h"
-#include "platform/dos.h"
-#include "platform/keyboard.h"
-#include "platform/mousedriver.h"
-#include "platform/types.h"
-#include "saver/saver.h"
+#include "device/text.h"
 #include "toolkit/clock.h"
-#include "toolkit/widgets.h"
 #include "toolkit/windows.h"
-#include "toolkit/toolkittest.h"
-#include "toolkit/zones.h"
-#include "utilities/context.h"
+#include "windowrig.h"
 
 namespace tarvo::utilities {
 namespace {
 
-namespace fs = std::filesystem;
 using platform::ScanKey;
-
-constexpr ScanKey kEsc{0x01}, kEnter{0x1C};
-constexpr uint64_t kMs = 1'000, kSecond = 1'000'000;
-// Time between scripted inputs: longer than a button's press animation.
-constexpr uint64_t kStep = 300 * kMs;
 
 // What the saver hook saw at each run.
 struct SaverRun {
@@ -49,112 +28,22 @@ struct SaverRun {
   uint16_t dialogOpen;
 };
 
-class SaverSettingsTest : public toolkit::ToolkitTest {
+class SaverSettingsTest : public WindowRig {
  public:
-  using Input = std::function<void(SaverSettingsTest&)>;
-  // Public, for the scripted inputs.
-  using ToolkitTest::colourAt;
-  using ToolkitTest::machine_;
-  using ToolkitTest::screen;
-  using ToolkitTest::toolkit_;
-
-  SaverSettingsTest() {
-    current = this;
-    machine_.dos().setWorkingDirectory(dir_.string());
-    toolkit_.utilities = &services_;
-  }
   // The saver as the shell connects it, logged instead of run.
-  struct LoggingServices final : toolkit::UtilityServices {
-    uint16_t idleMinutes() override { return current->utilities_.settings.idleMinutes; }
-    void runScreenSaver() override {
-      SaverSettingsTest& t = *current;
-      t.saverRuns_.push_back({t.machine_.now(), t.utilities_.settings.saverType, t.toolkit_.windows.dialogOpen});
-      if (t.onSaver_) t.onSaver_();
-    }
-  };
-  LoggingServices services_;
-
-  ~SaverSettingsTest() override { current = nullptr; }
+  void saverRan() override {
+    saverLog_.push_back({machine_.now(), utilities_.settings.saverType, toolkit_.windows.dialogOpen});
+    if (onSaver_) onSaver_();
+  }
 
   // TARVO.INI as the shell leaves it between accesses: read-only.
-  void writeIni(const std::string& bytes) {
-    const fs::path file = dir_ / "TARVO.INI";
-    if (fs::exists(file)) fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-    fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
-  }
-  std::string ini() const {
-    std::ifstream in(dir_ / "TARVO.INI", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  bool iniReadOnly() const {
-    struct stat st {};
-    return stat((dir_ / "TARVO.INI").c_str(), &st) == 0 && (st.st_mode & 0222) == 0;
-  }
+  void writeIni(const std::string& bytes) { writeFile("TARVO.INI", bytes); }
+  std::string ini() const { return file("TARVO.INI"); }
+  bool iniReadOnly() const { return readOnly("TARVO.INI"); }
 
-  void later(uint64_t microseconds, std::function<void()> what) {
-    machine_.scheduleTimer(machine_.now() + microseconds, std::move(what));
-  }
-  void tap(ScanKey key) {
-    machine_.keyboard().hostKeyDown(key);
-    machine_.keyboard().hostKeyUp(key);
-  }
-  void type(uint8_t character) { machine_.keyboard().hostType(character); }
-  void click(uint16_t x, uint16_t y) {
-    machine_.mouse().hostPlacePointer(x, y);
-    machine_.mouse().hostButtons(1);
-    later(40 * kMs, [this] { machine_.mouse().hostButtons(0); });
-  }
-  // A click on the middle of the top level's zone with this key.
-  void clickZone(uint8_t key) {
-    const toolkit::ZoneTable& zones = toolkit_.zones;
-    for (uint16_t i = zones.zoneTop; i > 0 && zones.slots[i].left != 0; --i) {
-      const toolkit::HotZone& z = zones.slots[i];
-      if (z.key == key) return click(uint16_t((z.left + z.right) / 2), uint16_t((z.top + z.bottom) / 2));
-    }
-    ADD_FAILURE() << "no zone with key " << int(key);
-  }
+  void runWith(std::vector<Input> inputs) { WindowRig::runWith([] { runSaverSettings(); }, std::move(inputs)); }
 
-  // Opens the window with the inputs one step apart, the first one step in.
-  // A window still open five minutes after the last input is ended by
-  // ending the program, so that a fault fails the test instead of hanging it.
-  void runWith(std::vector<Input> inputs) {
-    for (size_t i = 0; i < inputs.size(); ++i)
-      later((i + 1) * kStep, [this, input = inputs[i]] { input(*this); });
-    const uint64_t deadline = machine_.now() + inputs.size() * kStep + 300 * kSecond;
-    auto ended = std::make_shared<bool>(false);
-    machine_.scheduleTimer(deadline, [this, ended] {
-      if (!*ended) machine_.endProgram(99);
-    });
-    try {
-      runSaverSettings();
-    } catch (const platform::ProgramExit&) {
-      ADD_FAILURE() << "the window did not close";
-    }
-    *ended = true;
-  }
-
-  // The colour indices inside a rectangle, row by row.
-  std::vector<uint8_t> area(toolkit::Rect r) {
-    std::vector<uint8_t> indices;
-    for (uint16_t y = r.top; y <= r.bottom; ++y)
-      for (uint16_t x = r.left; x <= r.right; ++x) indices.push_back(colourAt(x, y));
-    return indices;
-  }
-
-  static Input key(uint8_t c) { return [c](SaverSettingsTest& t) { t.type(c); }; }
-  static Input press(ScanKey k) { return [k](SaverSettingsTest& t) { t.tap(k); }; }
-  static Input at(uint16_t x, uint16_t y) { return [x, y](SaverSettingsTest& t) { t.click(x, y); }; }
-  static Input zone(uint8_t k) { return [k](SaverSettingsTest& t) { t.clickZone(k); }; }
-  static Input look(std::function<void(SaverSettingsTest&)> f) { return f; }
-
-  static inline thread_local SaverSettingsTest* current = nullptr;
-  Utilities utilities_;
-  UtilitiesScope utilitiesScope_{utilities_};
-  tarvo::test::TempDir temp_{"tarvo-saversettings"};
-  const fs::path& dir_ = temp_.path();
-  std::vector<SaverRun> saverRuns_;
+  std::vector<SaverRun> saverLog_;
   std::function<void()> onSaver_;
 };
 
@@ -205,16 +94,16 @@ TEST_F(SaverSettingsTest, CancelRestoresTheValuesReadAtOpeningAndWritesNothing) 
 TEST_F(SaverSettingsTest, PreviewRunsTheChosenTypeWhichCancelThenDrops) {
   writeIni("\x02\x04\x08\x10");
   runWith({at(375, 187), at(375, 252), zone('A')});
-  ASSERT_EQ(saverRuns_.size(), 1u);
-  EXPECT_EQ(saverRuns_[0].saverType, 2);
-  EXPECT_EQ(saverRuns_[0].dialogOpen, 1);
+  ASSERT_EQ(saverLog_.size(), 1u);
+  EXPECT_EQ(saverLog_[0].saverType, 2);
+  EXPECT_EQ(saverLog_[0].dialogOpen, 1);
   EXPECT_EQ(utilities_.settings.saverType, 4);
   EXPECT_EQ(ini(), "\x02\x04\x08\x10");
 
-  saverRuns_.clear();
+  saverLog_.clear();
   runWith({key('s'), key('p'), key('P'), press(kEnter)});
-  ASSERT_EQ(saverRuns_.size(), 2u);
-  EXPECT_EQ(saverRuns_[1].saverType, 3);
+  ASSERT_EQ(saverLog_.size(), 2u);
+  EXPECT_EQ(saverLog_[1].saverType, 3);
   EXPECT_EQ(ini(), "\x02\x03\x08\x10");
 }
 
@@ -248,12 +137,12 @@ TEST_F(SaverSettingsTest, IdleTimeStaysWithinOneToTenAndItsBoxShowsIt) {
     SCOPED_TRACE(int(c.start));
     std::vector<uint8_t> expectedBox, shownBox;
     writeIni(std::string{c.result, 1, 8, 16});
-    runWith({look([&](SaverSettingsTest& t) { expectedBox = t.area(kBox); }), press(kEsc)});
+    runWith({look([&](WindowRig& t) { expectedBox = t.area(kBox); }), press(kEsc)});
 
     writeIni(std::string{c.start, 1, 8, 16});
     std::vector<Input> inputs;
     for (uint16_t y : c.clicksY) inputs.push_back(at(170, y));
-    inputs.push_back(look([&](SaverSettingsTest& t) { shownBox = t.area(kBox); }));
+    inputs.push_back(look([&](WindowRig& t) { shownBox = t.area(kBox); }));
     inputs.push_back(press(kEnter));
     runWith(inputs);
     EXPECT_EQ(ini(), (std::string{c.result, 1, 8, 16}));
@@ -272,11 +161,11 @@ TEST_F(SaverSettingsTest, LoweredIdleTimeGovernsTheOpenWindowAtOnce) {
   writeIni("\x03\x01\x08\x10");
   uint64_t lastInput = 0;
   onSaver_ = [this] { later(kStep, [this] { tap(kEnter); }); };
-  runWith({at(170, 245), at(170, 245), look([&](SaverSettingsTest& t) { lastInput = t.machine_.now(); })});
-  ASSERT_EQ(saverRuns_.size(), 1u);
-  EXPECT_EQ(saverRuns_[0].dialogOpen, 1);
-  EXPECT_GE(saverRuns_[0].time, lastInput + 59 * kSecond);
-  EXPECT_LT(saverRuns_[0].time, lastInput + 61 * kSecond);
+  runWith({at(170, 245), at(170, 245), look([&](WindowRig& t) { lastInput = t.machine_.now(); })});
+  ASSERT_EQ(saverLog_.size(), 1u);
+  EXPECT_EQ(saverLog_[0].dialogOpen, 1);
+  EXPECT_GE(saverLog_[0].time, lastInput + 59 * kSecond);
+  EXPECT_LT(saverLog_[0].time, lastInput + 61 * kSecond);
   EXPECT_EQ(ini(), "\x01\x01\x08\x10");
 }
 
@@ -288,7 +177,7 @@ TEST_F(SaverSettingsTest, OnlyTheCurrentTypeIsFramedInBlack) {
   constexpr Edge kFrames[5][2] = {{{248, 187}, {322, 187}}, {{338, 187}, {412, 187}}, {{428, 187}, {502, 187}},
                                   {{248, 217}, {322, 217}}, {{338, 217}, {412, 217}}};
   std::vector<std::vector<uint8_t>> seen;
-  auto sample = look([&](SaverSettingsTest& t) {
+  auto sample = look([&](WindowRig& t) {
     std::vector<uint8_t> colours;
     for (const auto& frame : kFrames)
       for (const Edge& e : frame) colours.push_back(t.colourAt(e.x, e.y));
@@ -343,7 +232,7 @@ TEST_F(SaverSettingsTest, TheWindowIsDrawnWhereItsPartsBelong) {
       {"XMS note", {250, 273, 500, 287}, 0, false},
   };
   writeIni("\x04\x02\x08\x10");
-  runWith({look([&](SaverSettingsTest& t) {
+  runWith({look([&](WindowRig& t) {
              for (const Part& part : parts) {
                const std::vector<uint8_t> colours = t.area(part.area);
                const auto matching = std::count(colours.begin(), colours.end(), part.colour);
@@ -369,7 +258,7 @@ TEST_F(SaverSettingsTest, TheScreenAndDrawingStateComeBackAsTheyWere) {
   writeIni("\x04\x02\x08\x10");
   std::vector<uint8_t> during;
   for (Input cancel : {press(kEsc), press(kEnter)}) {
-    runWith({at(170, 195), key('k'), key('u'), look([&](SaverSettingsTest& t) { during = t.screen(); }), cancel});
+    runWith({at(170, 195), key('k'), key('u'), look([&](WindowRig& t) { during = t.screen(); }), cancel});
     EXPECT_NE(during, before);
     EXPECT_EQ(screen(), before);
     EXPECT_EQ(device_.draw.font, state.font);
@@ -414,19 +303,19 @@ TEST_F(SaverSettingsTest, TheValueAfterARealPreviewIsDrawnInItsOwnFont) {
   toolkit::showTime(560, 460, 0, 7);
   std::vector<uint8_t> expected, shown;
   writeIni("\x06\x05\x08\x10");
-  runWith({look([&](SaverSettingsTest& t) { expected = t.area(kBox); }), press(kEsc)});
+  runWith({look([&](WindowRig& t) { expected = t.area(kBox); }), press(kEsc)});
 
   writeIni("\x05\x05\x08\x10");
   onSaver_ = [this] {
     later(61 * kSecond, [this] { tap(kEnter); });
     saver::runScreenSaver();
   };
-  runWith({key('p'), look([&](SaverSettingsTest& t) {
+  runWith({key('p'), look([&](WindowRig& t) {
              t.later(62 * kSecond, [&t] { t.click(170, 195); });
              t.later(63 * kSecond, [&] { shown = t.area(kBox); });
              t.later(64 * kSecond, [&t] { t.tap(kEsc); });
            })});
-  ASSERT_EQ(saverRuns_.size(), 1u);
+  ASSERT_EQ(saverLog_.size(), 1u);
   EXPECT_EQ(shown, expected);
 }
 
@@ -434,12 +323,11 @@ TEST_F(SaverSettingsTest, TheValueAfterARealPreviewIsDrawnInItsOwnFont) {
 // the chosen values stay in effect.
 TEST_F(SaverSettingsTest, AFailedWriteShowsTheMessageAndKeepsTheChoice) {
   writeIni("\x03\x02\x08\x10");
-  fs::remove(dir_ / "TARVO.INI");
-  fs::create_directory(dir_ / "TARVO.INI");
+  makeUnwritable("TARVO.INI");
   utilities_.settings = SettingsRecord{3, 2, 8, 16};  // the read delivers nothing: these stay
   const std::vector<uint8_t> before = screen();
   size_t ink = 0;
-  runWith({at(170, 195), key('u'), press(kEnter), look([&](SaverSettingsTest& t) {
+  runWith({at(170, 195), key('u'), press(kEnter), look([&](WindowRig& t) {
              const std::vector<uint8_t> text = t.area({190, 233, 370, 247});
              ink = size_t(std::count(text.begin(), text.end(), 0));
              EXPECT_EQ(t.toolkit_.windows.dialogOpen, 1);

@@ -57,11 +57,12 @@ class WindowRig : public toolkit::ToolkitTest {
   // `realSaver_` is set (the test then ends it with a key).
   struct Services final : toolkit::UtilityServices {
     uint16_t idleMinutes() override { return current->utilities_.settings.idleMinutes; }
-    void runScreenSaver() override {
-      ++current->saverRuns_;
-      if (current->realSaver_) saver::runScreenSaver();
-    }
+    void runScreenSaver() override { current->saverRan(); }
   };
+  virtual void saverRan() {
+    ++saverRuns_;
+    if (realSaver_) saver::runScreenSaver();
+  }
 
   // A file as the shell leaves it between accesses: read-only.
   void writeFile(const std::string& name, const std::string& bytes) {
@@ -94,6 +95,7 @@ class WindowRig : public toolkit::ToolkitTest {
     machine_.keyboard().hostKeyDown(key);
     machine_.keyboard().hostKeyUp(key);
   }
+  void type(uint8_t character) { machine_.keyboard().hostType(character); }
   void click(uint16_t x, uint16_t y) {
     machine_.mouse().hostPlacePointer(x, y);
     machine_.mouse().hostButtons(1);
@@ -177,7 +179,7 @@ class WindowRig : public toolkit::ToolkitTest {
     return inkOf(moved);
   }
 
-  static Input key(uint8_t c) { return [c](WindowRig& t) { t.machine_.keyboard().hostType(c); }; }
+  static Input key(uint8_t c) { return [c](WindowRig& t) { t.type(c); }; }
   static Input press(platform::ScanKey k) { return [k](WindowRig& t) { t.tap(k); }; }
   static Input at(uint16_t x, uint16_t y) { return [x, y](WindowRig& t) { t.click(x, y); }; }
   static Input zone(uint8_t k) { return [k](WindowRig& t) { t.clickZone(k); }; }
