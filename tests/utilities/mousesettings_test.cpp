@@ -220,12 +220,7 @@ TEST_F(MouseSettingsTest, TheRealSaverInsideTheWindowLeavesTextAndStateIntact) {
 
 TEST_F(MouseSettingsTest, ReturnsAtOnceWhileADialogIsOpen) {
   writeFile(kIni, "\x02\x01\x08\x10");
-  toolkit::openDialog(200, 200, 400, 300, 3, 1);
-  const std::vector<uint8_t> before = screen();
-  const uint64_t time = machine_.now();
-  open({});
-  EXPECT_EQ(screen(), before);
-  EXPECT_EQ(machine_.now(), time);
+  expectNothingOverADialog([this] { open({}); });
   EXPECT_TRUE(readOnly(kIni));
 }
 

@@ -250,12 +250,7 @@ TEST_F(PaletteEditorTest, TheCallersScreenAndDrawingStateComeBack) {
   EXPECT_EQ(device_.draw.horizontalAlign, state.horizontalAlign);
   EXPECT_EQ(device_.text.glyphTable, glyphs);
 
-  toolkit::openDialog(200, 200, 400, 300, 3, 1);
-  const std::vector<uint8_t> underDialog = screen();
-  const uint64_t time = machine_.now();
-  open({});
-  EXPECT_EQ(screen(), underDialog);
-  EXPECT_EQ(machine_.now(), time);
+  expectNothingOverADialog([this] { open({}); });
 }
 
 }  // namespace

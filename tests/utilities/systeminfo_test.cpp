@@ -112,12 +112,7 @@ TEST_F(SystemInfoTest, ClosesOnlyOnEnterEscOrOk) {
 }
 
 TEST_F(SystemInfoTest, ReturnsAtOnceWhileADialogIsOpen) {
-  toolkit::openDialog(200, 200, 400, 300, 3, 1);
-  const std::vector<uint8_t> before = screen();
-  const uint64_t time = machine_.now();
-  open({});
-  EXPECT_EQ(screen(), before);
-  EXPECT_EQ(machine_.now(), time);
+  expectNothingOverADialog([this] { open({}); });
 }
 
 }  // namespace

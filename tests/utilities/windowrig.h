@@ -147,6 +147,16 @@ class WindowRig : public toolkit::ToolkitTest {
     *ended = true;
   }
 
+  // Opened over another dialog, a window draws nothing and takes no time.
+  void expectNothingOverADialog(const std::function<void()>& open) {
+    toolkit::openDialog(200, 200, 400, 300, 3, 1);
+    const std::vector<uint8_t> before = screen();
+    const uint64_t time = machine_.now();
+    open();
+    EXPECT_EQ(screen(), before);
+    EXPECT_EQ(machine_.now(), time);
+  }
+
   std::vector<uint8_t> area(toolkit::Rect r) {
     std::vector<uint8_t> indices;
     for (uint16_t y = r.top; y <= r.bottom; ++y)
