@@ -211,11 +211,7 @@ void drawField(const Field& field, const Layout& l) {
 uint16_t waitForKey() {
   uint32_t idleStart = toolkit::idleSeconds();
   for (;;) {
-    if (device::mouseMoved()) idleStart = toolkit::idleSeconds();
-    if (toolkit::idleSeconds() - idleStart >= uint32_t(toolkit::utilities().idleMinutes()) * 60) {
-      toolkit::utilities().runScreenSaver();
-      idleStart = toolkit::idleSeconds();
-    }
+    toolkit::checkIdle(idleStart);
     if (const uint16_t key = device::readKeyWhileWaiting()) return key;
   }
 }
