@@ -29,6 +29,7 @@ void gc(uint8_t index, uint8_t value) { pc().outWord(kGcIndexPort, uint16_t(inde
 
 uint8_t readVideo(uint16_t offset) { return pc().memory().read8(kVideoWindow + offset); }
 void writeVideo(uint16_t offset, uint8_t value) { pc().memory().write8(kVideoWindow + offset, value); }
+void prefetchVideo(uint16_t offset) { pc().memory().prefetch(kVideoWindow + offset); }
 // The read loads the latches, so the write changes only the masked pixels.
 void latchAndWrite(uint16_t offset, uint8_t value) {
   (void)readVideo(offset);
@@ -189,6 +190,7 @@ void drawCircleRaw(uint16_t xc, uint16_t yc, uint16_t r, uint16_t colour) {
     gc(kBitMask, pixelBit(x));
     latchAndWrite(uint16_t(y * kBytesPerLine + x / 8), 0xFF);
   };
+  auto fetch = [](uint16_t x, uint16_t y) { prefetchVideo(uint16_t(y * kBytesPerLine + x / 8)); };
   gc(kSetReset, uint8_t(colour & 0x0F));
   uint16_t a = 0, b = r;
   int16_t d = int16_t(r);
@@ -197,6 +199,18 @@ void drawCircleRaw(uint16_t xc, uint16_t yc, uint16_t r, uint16_t colour) {
       --b;
       d = int16_t(d + 2 * b);
     }
+    // The next step reaches new lines at both sides, and the top and bottom
+    // move down a line now and then: those bytes are fetched ahead, so that
+    // on a picture gone cold in the caches the misses overlap.
+    const uint16_t next = uint16_t(a + 1), below = uint16_t(b - 1);
+    fetch(uint16_t(xc + b), uint16_t(yc + next));
+    fetch(uint16_t(xc - b), uint16_t(yc + next));
+    fetch(uint16_t(xc + b), uint16_t(yc - next));
+    fetch(uint16_t(xc - b), uint16_t(yc - next));
+    fetch(uint16_t(xc + next), uint16_t(yc + below));
+    fetch(uint16_t(xc - next), uint16_t(yc + below));
+    fetch(uint16_t(xc + next), uint16_t(yc - below));
+    fetch(uint16_t(xc - next), uint16_t(yc - below));
     plot(uint16_t(xc + a), uint16_t(yc + b));
     plot(uint16_t(xc - a), uint16_t(yc + b));
     plot(uint16_t(xc + a), uint16_t(yc - b));

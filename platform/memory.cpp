@@ -33,6 +33,15 @@ void Memory::write8(uint32_t linear, uint8_t value) {
   (*bytes_)[linear] = value;
 }
 
+void Memory::prefetch(uint32_t linear) const {
+  linear &= kSize - 1;
+  if (linear >= kVgaStart && linear < kVgaEnd) {
+    if (vga_) vga_->videoMemory().prefetch(uint16_t(linear - kVgaStart));
+    return;
+  }
+  __builtin_prefetch(bytes_->data() + linear, 1);
+}
+
 uint8_t* Memory::hostPointer(uint32_t linear) {
   if (linear >= kSize || (linear >= kVgaStart && linear < kVgaEnd)) return nullptr;
   return bytes_->data() + linear;

@@ -32,6 +32,10 @@ class Memory {
   uint16_t read16(uint32_t linear) { return uint16_t(read8(linear) | read8(linear + 1) << 8); }
   void write16(uint32_t linear, uint16_t v) { write8(linear, uint8_t(v)); write8(linear + 1, uint8_t(v >> 8)); }
 
+  // A hint, no access: the byte at `linear` is used soon, so its host memory
+  // is fetched meanwhile. Nothing the PC sees changes.
+  void prefetch(uint32_t linear) const;
+
   // Direct access to RAM or ROM (not the VGA window) for the PC's own units
   // and for the program reading a far pointer it was handed. Returns nullptr
   // for the VGA window or beyond 1 MB.

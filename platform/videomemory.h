@@ -34,6 +34,8 @@ class VideoMemory {
     return uint8_t((word & 1) | (word >> 7 & 2) | (word >> 14 & 4) | (word >> 21 & 8));
   }
   const uint32_t* data() const { return planes_.data(); }
+  // Fetches the four plane bytes of `offset` ahead of a read or write soon.
+  void prefetch(uint16_t offset) const { __builtin_prefetch(&planes_[offset], 1); }
   void clear() {
     planes_.fill(0);
     written_.fill(~uint64_t(0));

@@ -100,6 +100,8 @@ TEST_F(VgaTest, LatchesComeFromTheLastRead) {
   setPlanes(20, 0xFF, 0xFF, 0xFF, 0xFF);
   m.memory().read8(kWindow + 10);
   EXPECT_EQ(m.vga().videoMemory().latches(), 0x18244281u);
+  m.memory().prefetch(kWindow + 20);  // a hint, no read: the latches stay
+  EXPECT_EQ(m.vga().videoMemory().latches(), 0x18244281u);
   gc(5, 0x02);
   gc(8, 0x01);
   m.memory().write8(kWindow + 20, 0x00);
