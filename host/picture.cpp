@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "host/sharedimage.h"
 #include "platform/scanout.h"
 
 namespace tarvo::host {
@@ -23,14 +24,48 @@ constexpr int kHeight = platform::Frame::kHeight;
 constexpr int kBandRows = 16;
 }  // namespace
 
+WindowPicture::WindowPicture() = default;
+
 WindowPicture::~WindowPicture() {
   if (staging_) SDL_FreeSurface(staging_);
 }
 
+void WindowPicture::release() {
+  image_.reset();
+  noSharedImage_ = false;
+  surface_ = nullptr;
+}
+
+// Where the picture is drawn for the window as it is now: an image shared
+// with the X server where there can be one, SDL's framebuffer otherwise.
+SDL_Surface* WindowPicture::currentSurface(SDL_Window* window) {
+  if (!noSharedImage_) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    if (!image_ || image_->surface()->w != w || image_->surface()->h != h) {
+      image_.reset();
+      image_ = SharedImage::open(window, w, h);
+      noSharedImage_ = !image_;
+    }
+    if (image_) return image_->surface();
+  }
+  return SDL_GetWindowSurface(window);
+}
+
+bool WindowPicture::shared() const { return image_ && surface_ == image_->surface(); }
+
+void WindowPicture::send(SDL_Window* window, const SDL_Rect* rects, int count) {
+  if (shared()) image_->send(rects, count);
+  else if (rects) SDL_UpdateWindowSurfaceRects(window, rects, count);
+  else SDL_UpdateWindowSurface(window);
+}
+
+bool WindowPicture::mayHaveReadEvents() const { return !shared() || image_->eventsQueued(); }
+
 // Lays the picture out for the window's current surface; true when it has one.
 // A new surface (first use, new size) is cleared to black.
 bool WindowPicture::prepare(SDL_Window* window) {
-  SDL_Surface* s = SDL_GetWindowSurface(window);
+  SDL_Surface* s = currentSurface(window);
   if (!s || s->w <= 0 || s->h <= 0) return false;
   if (s == surface_ && s->w == surfaceW_ && s->h == surfaceH_) return true;
   surface_ = s;
@@ -111,7 +146,7 @@ void WindowPicture::drawAll(SDL_Window* window) {
     SDL_Rect a = areaOf(0, kHeight, 0, kWidth), to = a;
     SDL_BlitSurface(staging_, &a, surface_, &to);
   }
-  SDL_UpdateWindowSurface(window);
+  send(window, nullptr, 0);
 }
 
 bool WindowPicture::show(SDL_Window* window, const uint32_t* rgb) {
@@ -170,7 +205,7 @@ void forEachRun(uint64_t low, uint16_t high, int gap, F f) {
 }  // namespace
 
 int WindowPicture::show(SDL_Window* window, const uint32_t* rgb, const platform::FrameChanges& changes) {
-  const bool fresh = !source_ || SDL_GetWindowSurface(window) != surface_;
+  const bool fresh = !source_ || currentSurface(window) != surface_;
   if (fresh) return show(window, rgb) ? 1 : -1;
   if (!prepare(window)) return -1;
   if (!changes.any) return 0;
@@ -271,7 +306,7 @@ int WindowPicture::show(SDL_Window* window, const uint32_t* rgb, const platform:
     }
   }
   if (rects_.empty()) return 0;
-  SDL_UpdateWindowSurfaceRects(window, rects_.data(), int(rects_.size()));
+  send(window, rects_.data(), int(rects_.size()));
   return int(rects_.size());
 }
 
@@ -286,8 +321,8 @@ void WindowPicture::redraw(SDL_Window* window) {
 }
 
 void WindowPicture::repaint(SDL_Window* window) {
-  if (surface_ && SDL_GetWindowSurface(window) == surface_) {
-    SDL_UpdateWindowSurface(window);
+  if (surface_ && currentSurface(window) == surface_) {
+    send(window, nullptr, 0);
   } else {
     redraw(window);
   }

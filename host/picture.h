@@ -1,10 +1,12 @@
 // The 640 x 480 picture in a window: scaled by the largest whole factor that
-// fits and centred (black around it), drawn straight into the window
-// system's framebuffer; after the first picture only the parts that changed
-// are scaled and sent again.
+// fits and centred (black around it), drawn straight into memory the window
+// system reads (an image shared with the X server, or SDL's framebuffer);
+// after the first picture only the parts that changed are scaled and sent
+// again.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <SDL_rect.h>
@@ -18,9 +20,11 @@ struct FrameChanges;
 
 namespace tarvo::host {
 
+class SharedImage;
+
 class WindowPicture {
  public:
-  WindowPicture() = default;
+  WindowPicture();
   WindowPicture(const WindowPicture&) = delete;
   WindowPicture& operator=(const WindowPicture&) = delete;
   ~WindowPicture();
@@ -38,11 +42,22 @@ class WindowPicture {
   void redraw(SDL_Window* window);
   // Sends the drawn picture to the window again (after an expose).
   void repaint(SDL_Window* window);
+  // Lets go of what the window system holds for the picture; before the
+  // window goes.
+  void release();
+  // False when sending cannot have read events off the window system's
+  // connection that a wait on it would miss.
+  bool mayHaveReadEvents() const;
+  // True while the picture goes through an image shared with the X server.
+  bool shared() const;
   // Where the picture lies in the surface it was last drawn on.
   SDL_Rect area() const { return SDL_Rect{x_, y_, w_, h_}; }
 
  private:
   bool prepare(SDL_Window* window);
+  SDL_Surface* currentSurface(SDL_Window* window);
+  // Sends the given parts of the surface (all of it without `rects`).
+  void send(SDL_Window* window, const SDL_Rect* rects, int count);
   // The surface area that shows the picture's rows top..bottom - 1, columns
   // left..right - 1.
   SDL_Rect areaOf(int top, int bottom, int left, int right) const;
@@ -64,6 +79,8 @@ class WindowPicture {
   int columnScale_ = 0;               // surface columns per picture column, 0 if not whole
   std::vector<int> sourceX_;          // source column of each surface column
   std::vector<SDL_Rect> rects_;
+  std::unique_ptr<SharedImage> image_;
+  bool noSharedImage_ = false;        // the window system shares no memory with us
 };
 
 }  // namespace tarvo::host

@@ -134,6 +134,7 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(platform::Machine& machine,
 WindowFrontEnd::~WindowFrontEnd() {
   sound_.reset();
   if (captured_) SDL_SetRelativeMouseMode(SDL_FALSE);
+  picture_.release();
   if (window_) SDL_DestroyWindow(window_);
   SDL_Quit();
 }
@@ -442,7 +443,7 @@ void WindowFrontEnd::presentIfChanged(platform::Machine& machine, bool waiting) 
     lastPresent_ = now;
     if (firstPresentAt_ == kNever) firstPresentAt_ = now;
     ++framesPresented_;
-    touched_ = true;
+    if (picture_.mayHaveReadEvents()) touched_ = true;
   }
   if (sent >= 0) scanout.forgetChanges();  // without a surface they wait for one
 }

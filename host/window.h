@@ -84,6 +84,7 @@ class WindowFrontEnd final : public platform::HostLink {
   int scale() const { return scale_; }
   // Where the picture lies in the window's surface.
   SDL_Rect pictureArea() const { return picture_.area(); }
+  bool pictureShared() const { return picture_.shared(); }
   // Frames taken from scan-out and shown (only their changed parts are drawn).
   uint64_t framesPresented() const { return framesPresented_; }
   uint64_t lastPresentAt() const { return lastPresent_; }  // machine time of the latest

@@ -639,6 +639,9 @@ TEST_F(WindowX, FullScreenAndBackLeaveTheSamePicture) {
   auto pixel = [&](const std::vector<uint32_t>& p, int x, int y) { return p[size_t(y) * 1280 + size_t(x)]; };
   EXPECT_EQ(pixel(before, at.x, at.y), 0xFF0000u);
   EXPECT_EQ(pixel(before, at.x + 639, at.y + 479), 0xFFFF00u);
+#ifdef TARVO_HAVE_XSHM
+  EXPECT_TRUE(front->pictureShared());
+#endif
 
   push({keyEvent(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LALT),
         keyEvent(SDL_KEYUP, SDL_SCANCODE_RETURN, KMOD_LALT)});
@@ -673,8 +676,9 @@ TEST_F(WindowX, FullScreenAndBackLeaveTheSamePicture) {
 #endif
 
 #ifdef TARVO_HAVE_X11
-// At scale 2 the changed parts are streamed into the surface the X server
-// reads: what reaches the screen is the whole picture as scan-out has it.
+// At scale 2 the changed parts are streamed into the image the X server
+// reads, and sent without waiting for it: what reaches the screen is the
+// whole picture as scan-out has it.
 TEST_F(WindowX, ChangedPartsReachTheScreenAsTheWholePictureWould) {
   Machine m = makeMachine();
   std::string error;
@@ -693,6 +697,9 @@ TEST_F(WindowX, ChangedPartsReachTheScreenAsTheWholePictureWould) {
   const SDL_Point at = screenPosition(w);
   const platform::Frame& frame = m.scanout().frame();
   EXPECT_EQ(front->framesPresented(), frames);
+#ifdef TARVO_HAVE_XSHM
+  EXPECT_TRUE(front->pictureShared());
+#endif
   int wrong = 0;
   for (int y = 0; y < 960 && wrong < 5; ++y)
     for (int x = 0; x < 1280 && wrong < 5; ++x) {
