@@ -27,7 +27,7 @@ using device::align::kLeft;
 using device::align::kTop;
 
 constexpr uint8_t kScheme = 7;
-constexpr uint16_t kBlack = 0, kWhite = 15;
+constexpr uint16_t kBlack = 0;
 constexpr uint16_t kDrawStateSlot = 2;
 
 constexpr uint8_t kRaiseH = 1, kLowerH = 2, kRaiseV = 3, kLowerV = 4;

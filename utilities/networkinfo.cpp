@@ -24,7 +24,7 @@ using device::align::kLeft;
 using device::align::kTop;
 
 constexpr uint16_t kScheme = 7;
-constexpr uint16_t kBlack = 0, kWhite = 15;
+constexpr uint16_t kBlack = 0;
 constexpr uint16_t kDrawStateSlot = 2;
 
 // A label and, where it has one, its white value box.

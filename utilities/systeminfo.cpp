@@ -24,7 +24,7 @@ using device::align::kLeft;
 using device::align::kTop;
 
 constexpr uint8_t kScheme = 7;
-constexpr uint16_t kBlack = 0, kWhite = 15;
+constexpr uint16_t kBlack = 0;
 constexpr uint16_t kDrawStateSlot = 1;
 // What the adapter box shows of the 8-pixel font.
 constexpr size_t kAdapterLineLength = 38;
