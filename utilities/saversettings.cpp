@@ -21,7 +21,7 @@ namespace {
 using toolkit::tk;
 
 constexpr uint16_t kScheme = 7;
-constexpr uint16_t kBlack = 0, kGrey = 7, kWhite = 15;
+constexpr uint16_t kBlack = 0, kGrey = 7;
 using device::align::kCentred;
 constexpr uint16_t kDrawStateSlot = 2;
 
