@@ -32,6 +32,11 @@ constexpr PixelTable makePixelTable() {
 }
 constexpr PixelTable kPixels = makePixelTable();
 
+// The colour indices of the eight pixels of plane word `v`, pixel i in byte i.
+uint64_t pixelsOf(uint32_t v) {
+  return kPixels[0][v & 0xFF] | kPixels[1][(v >> 8) & 0xFF] | kPixels[2][(v >> 16) & 0xFF] | kPixels[3][v >> 24];
+}
+
 bool samePointer(const PointerImage& a, const PointerImage& b) {
   if (!a.visible && !b.visible) return true;
   return a.visible == b.visible && a.x == b.x && a.y == b.y && a.hotX == b.hotX && a.hotY == b.hotY &&
@@ -158,13 +163,12 @@ void Scanout::scanGraphicsBytes(int y, int first, int last) {
   const uint16_t address = lineAddresses_[size_t(y)];
   uint8_t* index = frame_->index.data() + size_t(y) * Frame::kWidth;
   uint32_t* rgb = frame_->rgb.data() + size_t(y) * Frame::kWidth;
-  for (int i = first; i <= last; ++i) {
-    uint32_t v = planes[uint16_t(address + i)];
-    uint64_t pixels = kPixels[0][v & 0xFF] | kPixels[1][(v >> 8) & 0xFF] |
-                      kPixels[2][(v >> 16) & 0xFF] | kPixels[3][v >> 24];
-    std::memcpy(index + 8 * i, &pixels, 8);
-    for (int p = 0; p < 8; ++p) rgb[8 * i + p] = colours_[(pixels >> (8 * p)) & 0x0F];
-  }
+  for (int i = first; i <= last; ++i) storePixels(index, rgb, i, pixelsOf(planes[uint16_t(address + i)]));
+}
+
+void Scanout::storePixels(uint8_t* index, uint32_t* rgb, int i, uint64_t pixels) const {
+  std::memcpy(index + 8 * i, &pixels, 8);
+  for (int p = 0; p < 8; ++p) rgb[8 * i + p] = colours_[(pixels >> (8 * p)) & 0x0F];
 }
 
 void Scanout::scanWrittenBytes(int y, int first, int last) {
@@ -178,16 +182,11 @@ void Scanout::scanWrittenBytes(int y, int first, int last) {
   for (int i = first; i <= last + 1; ++i) {
     bool differs = false;
     if (i <= last) {
-      uint32_t v = planes[uint16_t(address + i)];
-      uint64_t pixels = kPixels[0][v & 0xFF] | kPixels[1][(v >> 8) & 0xFF] |
-                        kPixels[2][(v >> 16) & 0xFF] | kPixels[3][v >> 24];
+      const uint64_t pixels = pixelsOf(planes[uint16_t(address + i)]);
       uint64_t old;
       std::memcpy(&old, index + 8 * i, 8);
       differs = pixels != old;
-      if (differs) {
-        std::memcpy(index + 8 * i, &pixels, 8);
-        for (int p = 0; p < 8; ++p) rgb[8 * i + p] = colours_[(pixels >> (8 * p)) & 0x0F];
-      }
+      if (differs) storePixels(index, rgb, i, pixels);
     }
     if (differs && runFrom < 0) {
       runFrom = i;

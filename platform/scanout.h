@@ -110,6 +110,8 @@ class Scanout {
   // The same for written bytes; only those whose pixels differ from the
   // frame's are converted and noted as changes.
   void scanWrittenBytes(int y, int first, int last);
+  // Byte i's eight pixels into a line's indices and colours.
+  void storePixels(uint8_t* index, uint32_t* rgb, int i, uint64_t pixels) const;
   void scanText(bool all);
   void scanTextRow(int row);
   void coloursFromIndex(int y, int fromX, int toX);
