@@ -62,12 +62,12 @@ void WindowPicture::send(SDL_Window* window, const SDL_Rect* rects, int count) {
 
 bool WindowPicture::mayHaveReadEvents() const { return !shared() || image_->eventsQueued(); }
 
-// Lays the picture out for the window's current surface; true when it has one.
-// A new surface (first use, new size) is cleared to black.
-bool WindowPicture::prepare(SDL_Window* window) {
+// Lays the picture out for the window's current surface. A new surface
+// (first use, new size) is cleared to black.
+WindowPicture::Layout WindowPicture::prepare(SDL_Window* window) {
   SDL_Surface* s = currentSurface(window);
-  if (!s || s->w <= 0 || s->h <= 0) return false;
-  if (s == surface_ && s->w == surfaceW_ && s->h == surfaceH_) return true;
+  if (!s || s->w <= 0 || s->h <= 0) return Layout::kNone;
+  if (s == surface_ && s->w == surfaceW_ && s->h == surfaceH_) return Layout::kSame;
   surface_ = s;
   surfaceW_ = s->w;
   surfaceH_ = s->h;
@@ -93,10 +93,13 @@ bool WindowPicture::prepare(SDL_Window* window) {
   if (staging_) SDL_FreeSurface(staging_);
   staging_ = direct_ ? nullptr
                      : SDL_CreateRGBSurfaceWithFormat(0, s->w, s->h, 32, SDL_PIXELFORMAT_RGB888);
-  if (!direct_ && !staging_) return false;
+  if (!direct_ && !staging_) {
+    surface_ = nullptr;  // tried again next time, not drawn without its staging
+    return Layout::kNone;
+  }
   SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
   if (staging_) SDL_FillRect(staging_, nullptr, 0);
-  return true;
+  return Layout::kNew;
 }
 
 SDL_Rect WindowPicture::areaOf(int top, int bottom, int left, int right) const {
@@ -150,11 +153,15 @@ void WindowPicture::drawAll(SDL_Window* window) {
 }
 
 bool WindowPicture::show(SDL_Window* window, const uint32_t* rgb) {
-  if (!prepare(window)) return false;
+  if (prepare(window) == Layout::kNone) return false;
+  showAll(window, rgb);
+  return true;
+}
+
+void WindowPicture::showAll(SDL_Window* window, const uint32_t* rgb) {
   shown_.assign(rgb, rgb + size_t(kWidth) * kHeight);
   source_ = shown_.data();
   drawAll(window);
-  return true;
 }
 
 namespace {
@@ -205,9 +212,12 @@ void forEachRun(uint64_t low, uint16_t high, int gap, F f) {
 }  // namespace
 
 int WindowPicture::show(SDL_Window* window, const uint32_t* rgb, const platform::FrameChanges& changes) {
-  const bool fresh = !source_ || currentSurface(window) != surface_;
-  if (fresh) return show(window, rgb) ? 1 : -1;
-  if (!prepare(window)) return -1;
+  const Layout layout = prepare(window);
+  if (layout == Layout::kNone) return -1;
+  if (!source_ || layout == Layout::kNew) {
+    showAll(window, rgb);
+    return 1;
+  }
   if (!changes.any) return 0;
   if (source_ != rgb) {
     // The parts not changed are as in the copy; from now on they are read
@@ -316,7 +326,7 @@ void WindowPicture::redraw(SDL_Window* window) {
     shown_.assign(size_t(kWidth) * kHeight, 0);
     source_ = shown_.data();
   }
-  if (!prepare(window)) return;
+  if (prepare(window) == Layout::kNone) return;
   drawAll(window);
 }
 

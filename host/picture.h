@@ -54,7 +54,10 @@ class WindowPicture {
   SDL_Rect area() const { return SDL_Rect{x_, y_, w_, h_}; }
 
  private:
-  bool prepare(SDL_Window* window);
+  enum class Layout { kNone, kSame, kNew };  // no surface; as before; laid out afresh
+  Layout prepare(SDL_Window* window);
+  // Copies all of `rgb` and draws it on the prepared surface.
+  void showAll(SDL_Window* window, const uint32_t* rgb);
   SDL_Surface* currentSurface(SDL_Window* window);
   // Sends the given parts of the surface (all of it without `rects`).
   void send(SDL_Window* window, const SDL_Rect* rects, int count);
