@@ -185,6 +185,23 @@ void drawRunRaw(uint16_t x, uint16_t y1, uint16_t y2, uint16_t colour) {
   }
 }
 
+namespace {
+
+// Calls f at the eight points (p, q) gives around (xc, yc), one in each octant.
+template <typename F>
+void eightWays(uint16_t xc, uint16_t yc, uint16_t p, uint16_t q, F f) {
+  f(uint16_t(xc + p), uint16_t(yc + q));
+  f(uint16_t(xc - p), uint16_t(yc + q));
+  f(uint16_t(xc + p), uint16_t(yc - q));
+  f(uint16_t(xc - p), uint16_t(yc - q));
+  f(uint16_t(xc + q), uint16_t(yc + p));
+  f(uint16_t(xc - q), uint16_t(yc + p));
+  f(uint16_t(xc + q), uint16_t(yc - p));
+  f(uint16_t(xc - q), uint16_t(yc - p));
+}
+
+}  // namespace
+
 void drawCircleRaw(uint16_t xc, uint16_t yc, uint16_t r, uint16_t colour) {
   auto plot = [](uint16_t x, uint16_t y) {
     gc(kBitMask, pixelBit(x));
@@ -202,23 +219,8 @@ void drawCircleRaw(uint16_t xc, uint16_t yc, uint16_t r, uint16_t colour) {
     // The next step reaches new lines at both sides, and the top and bottom
     // move down a line now and then: those bytes are fetched ahead, so that
     // on a picture gone cold in the caches the misses overlap.
-    const uint16_t next = uint16_t(a + 1), below = uint16_t(b - 1);
-    fetch(uint16_t(xc + b), uint16_t(yc + next));
-    fetch(uint16_t(xc - b), uint16_t(yc + next));
-    fetch(uint16_t(xc + b), uint16_t(yc - next));
-    fetch(uint16_t(xc - b), uint16_t(yc - next));
-    fetch(uint16_t(xc + next), uint16_t(yc + below));
-    fetch(uint16_t(xc - next), uint16_t(yc + below));
-    fetch(uint16_t(xc + next), uint16_t(yc - below));
-    fetch(uint16_t(xc - next), uint16_t(yc - below));
-    plot(uint16_t(xc + a), uint16_t(yc + b));
-    plot(uint16_t(xc - a), uint16_t(yc + b));
-    plot(uint16_t(xc + a), uint16_t(yc - b));
-    plot(uint16_t(xc - a), uint16_t(yc - b));
-    plot(uint16_t(xc + b), uint16_t(yc + a));
-    plot(uint16_t(xc - b), uint16_t(yc + a));
-    plot(uint16_t(xc + b), uint16_t(yc - a));
-    plot(uint16_t(xc - b), uint16_t(yc - a));
+    eightWays(xc, yc, uint16_t(a + 1), uint16_t(b - 1), fetch);
+    eightWays(xc, yc, a, b, plot);
     d = int16_t(d - 2 * a - 1);
     ++a;
   } while (b > a);
