@@ -9,7 +9,7 @@
 #include "device/palette.h"
 #include "device/screenmem.h"
 #include "device/text.h"
-#include "device/toolkithooks.h"
+#include "device/windowservices.h"
 #include "platform/machine.h"
 #include "platform/runcontext.h"
 

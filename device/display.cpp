@@ -3,7 +3,7 @@
 #include "device/context.h"
 #include "device/keyboard.h"
 #include "device/palette.h"
-#include "device/toolkithooks.h"
+#include "device/windowservices.h"
 #include "platform/dos.h"
 #include "platform/mousedriver.h"
 #include "platform/videobios.h"

@@ -2,7 +2,7 @@
 
 #include "device/context.h"
 #include "device/display.h"
-#include "device/toolkithooks.h"
+#include "device/windowservices.h"
 #include "platform/keyboard.h"
 #include "platform/mousedriver.h"
 

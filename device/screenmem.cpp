@@ -1,7 +1,7 @@
 #include "device/screenmem.h"
 
 #include "device/context.h"
-#include "device/toolkithooks.h"
+#include "device/windowservices.h"
 #include "platform/dos.h"
 #include "platform/xms.h"
 

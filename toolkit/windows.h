@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "device/rect.h"
-#include "device/toolkithooks.h"
+#include "device/windowservices.h"
 
 namespace tarvo::toolkit {
 

@@ -6,7 +6,7 @@
 
 #include "device/draw.h"
 #include "device/text.h"
-#include "device/toolkithooks.h"
+#include "device/windowservices.h"
 #include "toolkittest.h"
 
 namespace tarvo::toolkit {

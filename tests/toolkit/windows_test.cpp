@@ -5,7 +5,7 @@
 
 #include "device/draw.h"
 #include "device/mouse.h"
-#include "device/toolkithooks.h"
+#include "device/windowservices.h"
 #include "platform/dos.h"
 #include "toolkittest.h"
 #include "toolkit/zones.h"

@@ -1,4 +1,4 @@
-#include "device/toolkithooks.h"
+#include "device/windowservices.h"
 
 #include "device/context.h"
 

@@ -1,13 +1,13 @@
-#include "device/toolkithooks.h"
+#include "device/windowservices.h"
 
 #include "devicetest.h"
 
 namespace tarvo::device {
 namespace {
 
-using ToolkitHooksTest = DeviceTest;
+using WindowServicesTest = DeviceTest;
 
-TEST_F(ToolkitHooksTest, WithoutToolkitTheTopWindowIsTheWholeScreen) {
+TEST_F(WindowServicesTest, WithoutToolkitTheTopWindowIsTheWholeScreen) {
   Rect r = topWindowRect();
   EXPECT_EQ(r.left, 0);
   EXPECT_EQ(r.top, 0);
@@ -17,7 +17,7 @@ TEST_F(ToolkitHooksTest, WithoutToolkitTheTopWindowIsTheWholeScreen) {
   EXPECT_EQ(zoneKeyAt(100, 100), 0);
 }
 
-TEST_F(ToolkitHooksTest, InstalledHooksAreCalledWithTheirToolkit) {
+TEST_F(WindowServicesTest, InstalledHooksAreCalledWithTheirToolkit) {
   struct Fake final : WindowServices {
     int resets = 0;
     uint16_t dropped[4] = {};
