@@ -2,7 +2,7 @@
 // under the primitives the screens use most.
 #include <benchmark/benchmark.h>
 
-#include "device/context.h"
+#include "device/device.h"
 #include "device/draw.h"
 #include "device/text.h"
 #include "platform/videobios.h"

@@ -7,13 +7,13 @@
 // new second and (every 60th) its hands included.
 #include <benchmark/benchmark.h>
 
-#include "device/context.h"
+#include "device/device.h"
 #include "device/display.h"
 #include "device/netware.h"
 #include "platform/keyboard.h"
 #include "toolkit/clock.h"
-#include "toolkit/context.h"
 #include "toolkit/input.h"
+#include "toolkit/toolkit.h"
 #include "toolkit/windows.h"
 
 namespace {

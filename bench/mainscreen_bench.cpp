@@ -7,9 +7,9 @@
 #include "device/display.h"
 #include "device/palette.h"
 #include "platform/machine.h"
-#include "shell/context.h"
 #include "shell/mainscreen.h"
-#include "toolkit/context.h"
+#include "shell/shellrun.h"
+#include "toolkit/toolkit.h"
 #include "toolkit/windows.h"
 
 namespace {

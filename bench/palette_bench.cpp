@@ -4,7 +4,7 @@
 // time: what is timed is the work between the waits.
 #include <benchmark/benchmark.h>
 
-#include "device/context.h"
+#include "device/device.h"
 #include "device/display.h"
 #include "device/palette.h"
 #include "platform/machine.h"

@@ -23,7 +23,7 @@
 #include "host/window.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
-#include "shell/context.h"
+#include "shell/shellmain.h"
 
 namespace {
 

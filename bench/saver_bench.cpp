@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <benchmark/benchmark.h>
 
-#include "device/context.h"
+#include "device/device.h"
 #include "device/display.h"
 #include "device/machine.h"
 #include "host/picture.h"
@@ -18,10 +18,10 @@
 #include "platform/scanout.h"
 #include "saver/animation.h"
 #include "saver/saver.h"
-#include "toolkit/context.h"
+#include "toolkit/toolkit.h"
 #include "toolkit/windows.h"
-#include "utilities/context.h"
 #include "utilities/makerpanel.h"
+#include "utilities/utilities.h"
 
 namespace {
 

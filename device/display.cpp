@@ -1,6 +1,6 @@
 #include "device/display.h"
 
-#include "device/context.h"
+#include "device/device.h"
 #include "device/keyboard.h"
 #include "device/palette.h"
 #include "device/windowservices.h"

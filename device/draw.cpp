@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "device/context.h"
+#include "device/device.h"
 #include "device/mouse.h"
 #include "device/text.h"
 #include "platform/videobios.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "device/context.h"
+#include "device/device.h"
 #include "device/mouse.h"
 #include "platform/dos.h"
 #include "platform/dosfiles.h"

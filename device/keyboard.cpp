@@ -1,6 +1,6 @@
 #include "device/keyboard.h"
 
-#include "device/context.h"
+#include "device/device.h"
 #include "device/display.h"
 #include "device/windowservices.h"
 #include "platform/keyboard.h"

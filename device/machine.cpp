@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "device/context.h"
+#include "device/device.h"
 #include "platform/cpu.h"
 #include "platform/dos.h"
 #include "platform/ems.h"

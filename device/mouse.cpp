@@ -1,6 +1,6 @@
 #include "device/mouse.h"
 
-#include "device/context.h"
+#include "device/device.h"
 #include "platform/mousedriver.h"
 
 namespace tarvo::device {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "device/context.h"
+#include "device/device.h"
 #include "platform/netware.h"
 
 namespace tarvo::device {

@@ -1,6 +1,6 @@
 #include "device/palette.h"
 
-#include "device/context.h"
+#include "device/device.h"
 #include "device/display.h"
 #include "device/fileslots.h"
 #include "device/mouse.h"

@@ -1,6 +1,6 @@
 #include "device/screenmem.h"
 
-#include "device/context.h"
+#include "device/device.h"
 #include "device/windowservices.h"
 #include "platform/dos.h"
 #include "platform/xms.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "device/context.h"
+#include "device/device.h"
 #include "device/mouse.h"
 
 namespace tarvo::device {

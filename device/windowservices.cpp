@@ -1,6 +1,6 @@
 #include "device/windowservices.h"
 
-#include "device/context.h"
+#include "device/device.h"
 
 namespace tarvo::device {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "host/run.h"
-#include "shell/context.h"
 #include "shell/menutext.h"
+#include "shell/shellmain.h"
 
 // The window system's libraries keep some memory until the process ends; a
 // leak check of our code (a sanitizer build) must not report theirs.

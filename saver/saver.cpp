@@ -1,6 +1,6 @@
 #include "saver/saver.h"
 
-#include "device/context.h"
+#include "device/device.h"
 #include "device/draw.h"
 #include "device/keyboard.h"
 #include "device/machine.h"
@@ -10,11 +10,11 @@
 #include "device/text.h"
 #include "saver/animation.h"
 #include "toolkit/clock.h"
-#include "toolkit/context.h"
+#include "toolkit/toolkit.h"
 #include "toolkit/widgets.h"
 #include "toolkit/windows.h"
-#include "utilities/context.h"
 #include "utilities/makerpanel.h"
+#include "utilities/utilities.h"
 
 namespace tarvo::saver {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "device/context.h"
+#include "device/device.h"
 #include "device/fileslots.h"
 #include "device/palette.h"
 #include "platform/dos.h"

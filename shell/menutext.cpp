@@ -4,10 +4,10 @@
 #include <array>
 #include <cstring>
 
-#include "device/context.h"
+#include "device/device.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
-#include "shell/context.h"
+#include "shell/shellrun.h"
 
 namespace tarvo::shell {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "device/context.h"
+#include "device/device.h"
 #include "device/display.h"
 #include "device/draw.h"
 #include "device/fileslots.h"
@@ -13,8 +13,8 @@
 #include "device/palette.h"
 #include "device/text.h"
 #include "platform/dos.h"
-#include "shell/context.h"
-#include "toolkit/context.h"
+#include "shell/shell.h"
+#include "toolkit/toolkit.h"
 #include "toolkit/widgets.h"
 #include "toolkit/windows.h"
 #include "toolkit/zones.h"

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "device/context.h"
+#include "device/device.h"
 #include "device/draw.h"
 #include "device/keyboard.h"
 #include "device/mouse.h"
 #include "device/text.h"
-#include "toolkit/context.h"
 #include "toolkit/input.h"
+#include "toolkit/toolkit.h"
 #include "toolkit/widgets.h"
 #include "toolkit/windows.h"
 

@@ -6,7 +6,7 @@
 #include "device/mouse.h"
 #include "device/keyboard.h"
 #include "device/text.h"
-#include "toolkit/context.h"
+#include "toolkit/toolkit.h"
 #include "toolkit/widgets.h"
 #include "toolkit/windows.h"
 #include "toolkit/zones.h"

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <utility>
 
-#include "device/context.h"
+#include "device/device.h"
 #include "device/draw.h"
 #include "device/machine.h"
 #include "device/mouse.h"
 #include "device/text.h"
-#include "toolkit/context.h"
+#include "toolkit/toolkit.h"
 #include "toolkit/widgets.h"
 
 namespace tarvo::toolkit {

@@ -1,11 +1,11 @@
 #include "toolkit/input.h"
 
-#include "device/context.h"
+#include "device/device.h"
 #include "device/keyboard.h"
 #include "device/mouse.h"
 #include "device/netware.h"
 #include "toolkit/clock.h"
-#include "toolkit/context.h"
+#include "toolkit/toolkit.h"
 #include "toolkit/widgets.h"
 #include "toolkit/windows.h"
 #include "toolkit/zones.h"

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "device/context.h"
+#include "device/device.h"
 #include "device/draw.h"
 #include "device/machine.h"
 #include "device/mouse.h"
 #include "device/text.h"
-#include "toolkit/context.h"
+#include "toolkit/toolkit.h"
 #include "toolkit/windows.h"
 #include "toolkit/zones.h"
 

@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "device/context.h"
+#include "device/device.h"
 #include "device/draw.h"
 #include "device/mouse.h"
 #include "device/screenmem.h"
-#include "toolkit/context.h"
+#include "toolkit/toolkit.h"
 #include "toolkit/zones.h"
 
 namespace tarvo::toolkit {

@@ -3,14 +3,14 @@
 #include <cstring>
 #include <utility>
 
-#include "device/context.h"
+#include "device/device.h"
 #include "device/machine.h"
 #include "device/screenmem.h"
 #include "device/draw.h"
 #include "device/mouse.h"
 #include "device/keyboard.h"
 #include "device/text.h"
-#include "toolkit/context.h"
+#include "toolkit/toolkit.h"
 #include "toolkit/widgets.h"
 #include "toolkit/windows.h"
 

@@ -3,19 +3,19 @@
 #include <cstdio>
 #include <string>
 
-#include "device/context.h"
+#include "device/device.h"
 #include "device/draw.h"
 #include "device/keyboard.h"
 #include "device/machine.h"
 #include "device/mouse.h"
 #include "device/text.h"
-#include "toolkit/context.h"
 #include "toolkit/input.h"
+#include "toolkit/toolkit.h"
 #include "toolkit/widgets.h"
 #include "toolkit/windows.h"
 #include "toolkit/zones.h"
-#include "utilities/context.h"
 #include "utilities/settings.h"
+#include "utilities/utilities.h"
 #include "utilities/versiontext.h"
 
 namespace tarvo::utilities {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "device/context.h"
+#include "device/device.h"
 #include "device/draw.h"
 #include "device/fileslots.h"
 #include "device/keyboard.h"
@@ -10,8 +10,8 @@
 #include "device/mouse.h"
 #include "device/palette.h"
 #include "device/text.h"
-#include "toolkit/context.h"
 #include "toolkit/input.h"
+#include "toolkit/toolkit.h"
 #include "toolkit/widgets.h"
 #include "toolkit/windows.h"
 #include "toolkit/zones.h"

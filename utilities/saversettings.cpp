@@ -6,13 +6,13 @@
 #include "device/keyboard.h"
 #include "device/mouse.h"
 #include "device/text.h"
-#include "toolkit/context.h"
 #include "toolkit/input.h"
+#include "toolkit/toolkit.h"
 #include "toolkit/widgets.h"
 #include "toolkit/windows.h"
 #include "toolkit/zones.h"
-#include "utilities/context.h"
 #include "utilities/settings.h"
+#include "utilities/utilities.h"
 
 namespace tarvo::utilities {
 

@@ -5,7 +5,7 @@
 #include "toolkit/input.h"
 #include "toolkit/widgets.h"
 #include "toolkit/windows.h"
-#include "utilities/context.h"
+#include "utilities/utilities.h"
 
 namespace tarvo::utilities {
 

@@ -3,13 +3,13 @@
 #include <cstring>
 #include <string>
 
-#include "device/context.h"
+#include "device/device.h"
 #include "device/draw.h"
 #include "device/machine.h"
 #include "device/mouse.h"
 #include "device/text.h"
-#include "toolkit/context.h"
 #include "toolkit/input.h"
+#include "toolkit/toolkit.h"
 #include "toolkit/widgets.h"
 #include "toolkit/windows.h"
 #include "toolkit/zones.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "device/context.h"
+#include "device/device.h"
 #include "platform/machine.h"
 
 namespace tarvo::device {

@@ -20,8 +20,8 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/scancodes.h"
-#include "shell/context.h"
 #include "shell/mainscreen.h"
+#include "shell/shellmain.h"
 
 namespace fs = std::filesystem;
 using namespace tarvo;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/planes.h"
-#include "device/context.h"
+#include "device/device.h"
 #include "device/display.h"
 #include "device/draw.h"
 #include "device/machine.h"
@@ -24,10 +24,10 @@
 #include "platform/vga.h"
 #include "platform/xms.h"
 #include "saver/saver.h"
-#include "toolkit/context.h"
+#include "toolkit/toolkit.h"
 #include "toolkit/windows.h"
-#include "utilities/context.h"
 #include "utilities/makerpanel.h"
+#include "utilities/utilities.h"
 
 namespace tarvo::saver {
 

@@ -10,8 +10,8 @@
 #include "platform/speaker.h"
 #include "shelltest.h"
 #include "shell/dialogs.h"
-#include "toolkit/context.h"
 #include "toolkit/input.h"
+#include "toolkit/toolkit.h"
 #include "toolkit/windows.h"
 
 namespace tarvo::shell {

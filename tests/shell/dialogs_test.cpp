@@ -15,8 +15,8 @@
 #include "platform/fonts.h"
 #include "platform/mousedriver.h"
 #include "screencheck.h"
-#include "shell/context.h"
-#include "toolkit/context.h"
+#include "shell/shell.h"
+#include "toolkit/toolkit.h"
 #include "toolkit/windows.h"
 
 namespace tarvo::shell {

@@ -4,7 +4,7 @@
 #include "menurecords.h"
 #include "screencheck.h"
 #include "shell/startup.h"
-#include "toolkit/context.h"
+#include "toolkit/toolkit.h"
 
 namespace tarvo::shell {
 namespace {

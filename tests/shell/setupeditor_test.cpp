@@ -14,7 +14,7 @@
 #include "screencheck.h"
 #include "shell/mainscreen.h"
 #include "shell/startup.h"
-#include "toolkit/context.h"
+#include "toolkit/toolkit.h"
 
 namespace tarvo::shell {
 namespace {

@@ -18,7 +18,7 @@
 
 #include "common/planes.h"
 #include "common/tempdir.h"
-#include "device/context.h"
+#include "device/device.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
@@ -26,7 +26,7 @@
 #include "platform/types.h"
 #include "platform/vga.h"
 #include "platform/videobios.h"
-#include "shell/context.h"
+#include "shell/shellrun.h"
 
 namespace tarvo::shell::test {
 

@@ -13,7 +13,7 @@
 #include "platform/mousedriver.h"
 #include "shell/mainscreen.h"
 #include "shelltest.h"
-#include "toolkit/context.h"
+#include "toolkit/toolkit.h"
 
 namespace tarvo::shell {
 namespace {

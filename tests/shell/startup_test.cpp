@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <vector>
 
-#include "device/context.h"
+#include "device/device.h"
 #include "platform/fonts.h"
 #include "platform/mousedriver.h"
 #include "shelltest.h"
-#include "toolkit/context.h"
-#include "utilities/context.h"
+#include "toolkit/toolkit.h"
+#include "utilities/utilities.h"
 
 namespace tarvo::shell {
 namespace {

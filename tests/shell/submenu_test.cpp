@@ -6,7 +6,7 @@
 #include "shell/handoff.h"
 #include "shell/mainscreen.h"
 #include "shell/startup.h"
-#include "toolkit/context.h"
+#include "toolkit/toolkit.h"
 
 namespace tarvo::shell {
 namespace {

@@ -9,8 +9,8 @@
 #include "shell/mainscreen.h"
 #include "shell/startup.h"
 #include "platform/mousedriver.h"
-#include "toolkit/context.h"
 #include "toolkit/input.h"
+#include "toolkit/toolkit.h"
 #include "toolkit/windows.h"
 
 namespace tarvo::shell {

@@ -14,7 +14,7 @@
 #include "device/display.h"
 #include "platform/mousedriver.h"
 #include "platform/vga.h"
-#include "toolkit/context.h"
+#include "toolkit/toolkit.h"
 #include "toolkit/windows.h"
 
 namespace tarvo::toolkit {

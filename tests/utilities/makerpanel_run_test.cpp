@@ -4,13 +4,13 @@
 
 #include <sstream>
 
+#include "device/device.h"
 #include "host/testfiles.h"
-#include "device/context.h"
 #include "device/display.h"
 #include "device/draw.h"
 #include "device/keyboard.h"
 #include "host/run.h"
-#include "toolkit/context.h"
+#include "toolkit/toolkit.h"
 #include "utilities/makerpanel.h"
 
 namespace tarvo::utilities {

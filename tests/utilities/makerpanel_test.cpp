@@ -5,7 +5,7 @@
 #include "device/drawtest.h"
 #include "device/draw.h"
 #include "platform/fonts.h"
-#include "toolkit/context.h"
+#include "toolkit/toolkit.h"
 
 namespace tarvo::utilities {
 namespace {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "device/context.h"
+#include "device/device.h"
 #include "device/display.h"
 #include "device/keyboard.h"
 #include "platform/machine.h"
@@ -22,7 +22,7 @@
 #include "platform/mousedriver.h"
 #include "platform/netware.h"
 #include "platform/speaker.h"
-#include "toolkit/context.h"
+#include "toolkit/toolkit.h"
 #include "toolkit/windows.h"
 #include "toolkit/zones.h"
 #include "utilities/broadcastwindow.h"

@@ -10,11 +10,11 @@
 #include <sys/stat.h>
 
 #include "common/tempdir.h"
-#include "device/context.h"
+#include "device/device.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "platform/mousedriver.h"
-#include "utilities/context.h"
+#include "utilities/utilities.h"
 
 namespace tarvo::utilities {
 namespace {

@@ -30,7 +30,7 @@
 #include "toolkit/input.h"
 #include "toolkit/windows.h"
 #include "toolkit/zones.h"
-#include "utilities/context.h"
+#include "utilities/utilities.h"
 
 namespace tarvo::utilities {
 
