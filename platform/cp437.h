@@ -7,9 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/cp437table.h"
+
 namespace tarvo::platform {
 
-char32_t cp437ToUnicode(uint8_t byte);
+// The table itself is base/'s, shared with the launcher.
+using base::cp437ToUnicode;
 // nullopt for a character CP437 lacks.
 std::optional<uint8_t> unicodeToCp437(char32_t c);
 std::string cp437ToUtf8(std::string_view bytes);

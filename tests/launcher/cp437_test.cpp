@@ -1,4 +1,4 @@
-// The launcher's own code page table agrees with the one tarvo reads with.
+// The launcher reads back every printable byte as tarvo decodes it.
 #include "launcher/cp437.h"
 
 #include <gtest/gtest.h>
