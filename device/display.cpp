@@ -6,17 +6,14 @@
 #include "device/windowservices.h"
 #include "platform/dos.h"
 #include "platform/mousedriver.h"
+#include "platform/vgaports.h"
 #include "platform/videobios.h"
 
 namespace tarvo::device {
 
 namespace {
 
-constexpr uint16_t kSequencer = 0x3C4;
-constexpr uint16_t kGraphics = 0x3CE;
-constexpr uint16_t kCrtc = 0x3D4;
-constexpr uint16_t kInputStatus1 = 0x3DA;
-constexpr uint32_t kVideoWindow = 0xA0000;
+namespace vga = platform::vga;
 
 void writeIndexed(uint16_t port, uint8_t index, uint8_t value) {
   pc().out(port, index);
@@ -24,11 +21,11 @@ void writeIndexed(uint16_t port, uint8_t index, uint8_t value) {
 }
 
 uint8_t readCrtc(uint8_t index) {
-  pc().out(kCrtc, index);
-  return pc().in(kCrtc + 1);
+  pc().out(vga::kCrtcIndexPort, index);
+  return pc().in(vga::kCrtcDataPort);
 }
 
-void writeCrtc(uint8_t index, uint8_t value) { writeIndexed(kCrtc, index, value); }
+void writeCrtc(uint8_t index, uint8_t value) { writeIndexed(vga::kCrtcIndexPort, index, value); }
 
 // Line compare = L (0..255): bit 8 in CRTC 0x07 bit 4, bit 9 in 0x09 bit 6.
 // The caller has interrupts disabled.
@@ -79,9 +76,9 @@ void enterGraphicsMode() {
   d.savedKeyboardVector = pc().dos().getVector(9);
   pc().dos().setVector(9, platform::InterruptVector{kKeyboardHookAddress, &keyboardHook, &dev()});
   pc().videoBios().setMode(0x12);
-  writeIndexed(kGraphics, 5, 0x00);
-  writeIndexed(kGraphics, 1, 0xFF);
-  writeIndexed(kSequencer, 2, 0x0F);
+  writeIndexed(vga::kGraphicsIndexPort, vga::kGraphicsMode, 0x00);
+  writeIndexed(vga::kGraphicsIndexPort, vga::kEnableSetReset, 0xFF);
+  writeIndexed(vga::kSequencerIndexPort, vga::kMapMask, 0x0F);
   setCurrentRect(0, 0, 640, 480);
   resetMouseDriver();
   pc().dos().setAllocationStrategy(1);  // best fit
@@ -97,16 +94,16 @@ void leaveGraphicsMode() {
 }
 
 void clearVideoMemory() {
-  writeIndexed(kGraphics, 5, 0x02);
-  writeIndexed(kGraphics, 8, 0xFF);
-  for (uint32_t word = 0; word < 0x8000; ++word) pc().memory().write16(kVideoWindow + 2 * word, 0);
-  writeIndexed(kGraphics, 5, 0x00);
+  writeIndexed(vga::kGraphicsIndexPort, vga::kGraphicsMode, 0x02);
+  writeIndexed(vga::kGraphicsIndexPort, vga::kBitMask, 0xFF);
+  for (uint32_t word = 0; word < 0x8000; ++word) pc().memory().write16(vga::kVideoWindow + 2 * word, 0);
+  writeIndexed(vga::kGraphicsIndexPort, vga::kGraphicsMode, 0x00);
 }
 
 void waitForRetrace() {
-  while (pc().in(kInputStatus1) & 0x08) {
+  while (pc().in(vga::kInputStatus1Port) & 0x08) {
   }
-  while (!(pc().in(kInputStatus1) & 0x08)) {
+  while (!(pc().in(vga::kInputStatus1Port) & 0x08)) {
   }
 }
 

@@ -7,6 +7,7 @@
 #include "device/device.h"
 #include "device/mouse.h"
 #include "device/text.h"
+#include "platform/vgaports.h"
 #include "platform/videobios.h"
 
 // Between operations the adapter is in write mode 0 with Enable Set/Reset
@@ -17,19 +18,15 @@ namespace tarvo::device {
 
 namespace {
 
-constexpr uint32_t kVideoWindow = 0xA0000;
-constexpr uint16_t kGcIndexPort = 0x3CE;
-constexpr uint8_t kSetReset = 0;
-constexpr uint8_t kGraphicsMode = 5;
-constexpr uint8_t kBitMask = 8;
+namespace vga = platform::vga;
 constexpr uint16_t kBytesPerLine = 80;
 constexpr uint16_t kLastColumn = 639, kLastRow = 479;
 
-void gc(uint8_t index, uint8_t value) { pc().outWord(kGcIndexPort, uint16_t(index | value << 8)); }
+void gc(uint8_t index, uint8_t value) { pc().outWord(vga::kGraphicsIndexPort, uint16_t(index | value << 8)); }
 
-uint8_t readVideo(uint16_t offset) { return pc().memory().read8(kVideoWindow + offset); }
-void writeVideo(uint16_t offset, uint8_t value) { pc().memory().write8(kVideoWindow + offset, value); }
-void prefetchVideo(uint16_t offset) { pc().memory().prefetch(kVideoWindow + offset); }
+uint8_t readVideo(uint16_t offset) { return pc().memory().read8(vga::kVideoWindow + offset); }
+void writeVideo(uint16_t offset, uint8_t value) { pc().memory().write8(vga::kVideoWindow + offset, value); }
+void prefetchVideo(uint16_t offset) { pc().memory().prefetch(vga::kVideoWindow + offset); }
 // The read loads the latches, so the write changes only the masked pixels.
 void latchAndWrite(uint16_t offset, uint8_t value) {
   (void)readVideo(offset);
@@ -50,16 +47,16 @@ void spanBytes(uint16_t a, uint16_t x1, uint16_t x2, uint8_t colour) {
   const uint8_t lastMask = uint8_t(0xFF << (7 - (x2 & 7)));
   const uint16_t bytesAfterFirst = uint16_t(x2 / 8 - x1 / 8);
   if (bytesAfterFirst == 0) {
-    gc(kBitMask, firstMask & lastMask);
+    gc(vga::kBitMask, firstMask & lastMask);
     latchAndWrite(a, colour);
     return;
   }
-  gc(kBitMask, firstMask);
+  gc(vga::kBitMask, firstMask);
   latchAndWrite(a, colour);
   ++a;
   uint16_t whole = uint16_t(bytesAfterFirst - 1);
   if (whole) {
-    gc(kBitMask, 0xFF);  // every bit replaced: no latch read needed
+    gc(vga::kBitMask, 0xFF);  // every bit replaced: no latch read needed
     for (uint16_t n = whole / 2; n; --n) {
       writeVideo(a, colour);
       writeVideo(uint16_t(a + 1), colour);
@@ -67,7 +64,7 @@ void spanBytes(uint16_t a, uint16_t x1, uint16_t x2, uint8_t colour) {
     }
     if (whole & 1) writeVideo(a++, colour);
   }
-  gc(kBitMask, lastMask);
+  gc(vga::kBitMask, lastMask);
   latchAndWrite(a, colour);
 }
 
@@ -112,8 +109,8 @@ void fillDiscRows(uint16_t xc, uint16_t yc, uint16_t r, uint16_t colour, bool wi
 // Raw primitives.
 
 void putPixelRaw(uint16_t x, uint16_t y, uint16_t colour) {
-  gc(kSetReset, uint8_t(colour & 0x0F));
-  gc(kBitMask, pixelBit(x));
+  gc(vga::kSetReset, uint8_t(colour & 0x0F));
+  gc(vga::kBitMask, pixelBit(x));
   latchAndWrite(address(x, y), 0xFF);
 }
 
@@ -130,7 +127,7 @@ void drawLineRaw(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t co
   uint16_t a = address(x1, y1);
   uint8_t bit = pixelBit(x1);
   auto plot = [&] {
-    gc(kBitMask, bit);
+    gc(vga::kBitMask, bit);
     latchAndWrite(a, 0xFF);
   };
   auto stepRight = [&] {
@@ -141,7 +138,7 @@ void drawLineRaw(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t co
     }
   };
 
-  gc(kSetReset, uint8_t(colour & 0x0F));
+  gc(vga::kSetReset, uint8_t(colour & 0x0F));
   plot();
   // The error term is a 16-bit register, as on the PC.
   if (dx > dy) {
@@ -170,14 +167,14 @@ void drawLineRaw(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t co
 }
 
 void drawSpanRaw(uint16_t x1, uint16_t y, uint16_t x2, uint16_t colour) {
-  gc(kGraphicsMode, 2);
+  gc(vga::kGraphicsMode, 2);
   spanBytes(address(x1, y), x1, x2, uint8_t(colour & 0x0F));
-  gc(kGraphicsMode, 0);
+  gc(vga::kGraphicsMode, 0);
 }
 
 void drawRunRaw(uint16_t x, uint16_t y1, uint16_t y2, uint16_t colour) {
-  gc(kSetReset, uint8_t(colour & 0x0F));
-  gc(kBitMask, pixelBit(x));
+  gc(vga::kSetReset, uint8_t(colour & 0x0F));
+  gc(vga::kBitMask, pixelBit(x));
   uint16_t a = address(x, y1);
   for (uint32_t n = uint32_t(uint16_t(y2 - y1)) + 1; n; --n) {
     latchAndWrite(a, 0xFF);
@@ -204,11 +201,11 @@ void eightWays(uint16_t xc, uint16_t yc, uint16_t p, uint16_t q, F f) {
 
 void drawCircleRaw(uint16_t xc, uint16_t yc, uint16_t r, uint16_t colour) {
   auto plot = [](uint16_t x, uint16_t y) {
-    gc(kBitMask, pixelBit(x));
+    gc(vga::kBitMask, pixelBit(x));
     latchAndWrite(uint16_t(y * kBytesPerLine + x / 8), 0xFF);
   };
   auto fetch = [](uint16_t x, uint16_t y) { prefetchVideo(uint16_t(y * kBytesPerLine + x / 8)); };
-  gc(kSetReset, uint8_t(colour & 0x0F));
+  gc(vga::kSetReset, uint8_t(colour & 0x0F));
   uint16_t a = 0, b = r;
   int16_t d = int16_t(r);
   do {
@@ -228,11 +225,11 @@ void drawCircleRaw(uint16_t xc, uint16_t yc, uint16_t r, uint16_t colour) {
 
 void fillBoxRaw(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colour) {
   if (x1 < 5 && y1 < 5 && x2 >= 635 && y2 >= 475) resetWindows();
-  gc(kGraphicsMode, 2);
+  gc(vga::kGraphicsMode, 2);
   uint16_t y = y1;
   for (uint32_t n = uint32_t(uint16_t(y2 - y1)) + 1; n; --n, ++y)
     spanBytes(address(x1, y), x1, x2, uint8_t(colour & 0x0F));
-  gc(kGraphicsMode, 0);
+  gc(vga::kGraphicsMode, 0);
 }
 
 // Guarded operations.

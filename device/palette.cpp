@@ -4,31 +4,29 @@
 #include "device/display.h"
 #include "device/fileslots.h"
 #include "device/mouse.h"
+#include "platform/vgaports.h"
 #include "platform/videobios.h"
 
 namespace tarvo::device {
 
 namespace {
 
-constexpr uint16_t kDacReadIndex = 0x3C7;
-constexpr uint16_t kDacWriteIndex = 0x3C8;
-constexpr uint16_t kDacData = 0x3C9;
-constexpr uint16_t kCrtc = 0x3D4;
+namespace vga = platform::vga;
 constexpr int kFadeSteps = 32;
 
 using Values = std::array<uint8_t, 768>;
 
 void readDac(Values& values) {
-  pc().out(kDacReadIndex, 0);
-  for (uint8_t& v : values) v = pc().in(kDacData);
+  pc().out(vga::kDacReadIndexPort, 0);
+  for (uint8_t& v : values) v = pc().in(vga::kDacDataPort);
 }
 
 void writeDac(const Values& values) {
-  for (uint8_t v : values) pc().out(kDacData, v);
+  for (uint8_t v : values) pc().out(vga::kDacDataPort, v);
 }
 
 void writeDacZeros() {
-  for (int i = 0; i < 768; ++i) pc().out(kDacData, 0);
+  for (int i = 0; i < 768; ++i) pc().out(vga::kDacDataPort, 0);
 }
 
 // Each value above 0 down by 2, not below 0.
@@ -48,14 +46,14 @@ void raiseTowards(Values& values, const Values& target) {
 }
 
 void writeFadeStep() {
-  pc().out(kDacWriteIndex, 0);
+  pc().out(vga::kDacWriteIndexPort, 0);
   waitForRetrace();
   writeDac(dev().palette.fadeBuffer);
 }
 
 void sendPaletteBuffer() {
   waitForRetrace();
-  pc().out(kDacWriteIndex, 0);
+  pc().out(vga::kDacWriteIndexPort, 0);
   writeDac(dev().palette.paletteBuffer);
 }
 
@@ -77,7 +75,7 @@ void fadeIn() {
   PaletteState& p = dev().palette;
   hidePointer();
   waitForRetrace();
-  pc().out(kDacWriteIndex, 0);
+  pc().out(vga::kDacWriteIndexPort, 0);
   writeDacZeros();
   p.fadeBuffer.fill(0);
   for (int step = 0; step < kFadeSteps; ++step) {
@@ -89,7 +87,7 @@ void fadeIn() {
 
 void blackOut() {
   hidePointer();
-  pc().out(kDacWriteIndex, 0);
+  pc().out(vga::kDacWriteIndexPort, 0);
   waitForRetrace();
   writeDacZeros();
   showPointer();
@@ -106,21 +104,21 @@ void stretchFadeOut() {
   PaletteState& p = dev().palette;
   hidePointer();
   if (dev().display.scrollOffset != 0) concealHiddenPanel();
-  pc().out(kCrtc, 0x09);
-  const uint8_t scanLines = pc().in(kCrtc + 1);
+  pc().out(vga::kCrtcIndexPort, 0x09);
+  const uint8_t scanLines = pc().in(vga::kCrtcDataPort);
   const uint8_t top = scanLines & 0xE0;
   waitForRetrace();
   readDac(p.fadeBuffer);
   for (uint8_t k = 0; k < kFadeSteps; ++k) {
     pauseLoop(kScrollStepPasses);
     waitForRetrace();
-    pc().out(kCrtc, 0x09);
-    pc().out(kCrtc + 1, uint8_t(top | k));
+    pc().out(vga::kCrtcIndexPort, 0x09);
+    pc().out(vga::kCrtcDataPort, uint8_t(top | k));
     lower(p.fadeBuffer);
     writeFadeStep();
   }
-  pc().out(kCrtc, 0x09);
-  pc().out(kCrtc + 1, scanLines);
+  pc().out(vga::kCrtcIndexPort, 0x09);
+  pc().out(vga::kCrtcDataPort, scanLines);
   showPointer();
 }
 
@@ -133,18 +131,18 @@ uint8_t getAttributeDacIndex(uint8_t attribute) { return pc().videoBios().readAt
 
 void readAttributeColour(uint8_t attribute) {
   AttributeColour& c = dev().palette.attributeColour;
-  pc().out(kDacReadIndex, getAttributeDacIndex(attribute));
-  c.red = pc().in(kDacData);
-  c.green = pc().in(kDacData);
-  c.blue = pc().in(kDacData);
+  pc().out(vga::kDacReadIndexPort, getAttributeDacIndex(attribute));
+  c.red = pc().in(vga::kDacDataPort);
+  c.green = pc().in(vga::kDacDataPort);
+  c.blue = pc().in(vga::kDacDataPort);
 }
 
 void writeAttributeColour(uint8_t attribute) {
   const AttributeColour& c = dev().palette.attributeColour;
-  pc().out(kDacWriteIndex, getAttributeDacIndex(attribute));
-  pc().out(kDacData, uint8_t(c.red));
-  pc().out(kDacData, uint8_t(c.green));
-  pc().out(kDacData, uint8_t(c.blue));
+  pc().out(vga::kDacWriteIndexPort, getAttributeDacIndex(attribute));
+  pc().out(vga::kDacDataPort, uint8_t(c.red));
+  pc().out(vga::kDacDataPort, uint8_t(c.green));
+  pc().out(vga::kDacDataPort, uint8_t(c.blue));
 }
 
 // A palette file holds the first 767 bytes of the buffer: the blue of DAC

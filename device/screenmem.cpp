@@ -3,35 +3,30 @@
 #include "device/device.h"
 #include "device/windowservices.h"
 #include "platform/dos.h"
+#include "platform/vgaports.h"
 #include "platform/xms.h"
 
 namespace tarvo::device {
 
 namespace {
 
-constexpr uint16_t kSequencerIndex = 0x3C4;
-constexpr uint16_t kGraphicsIndex = 0x3CE;
-constexpr uint8_t kMapMask = 2;
-constexpr uint8_t kEnableSetReset = 1;
-constexpr uint8_t kDataRotate = 3;
-constexpr uint8_t kReadMapSelect = 4;
-constexpr uint8_t kGraphicsMode = 5;
-constexpr uint8_t kBitMask = 8;
-constexpr uint32_t kVideoWindow = 0xA0000;
-constexpr uint32_t kVideoWindowFar = 0xA0000000;  // 0xA000:0000 as an XMS move takes it
+namespace vga = platform::vga;
+
+// 0xA000:0000 as an XMS move takes it.
+constexpr uint32_t kVideoWindowFar = uint32_t(vga::kVideoSegment) << 16;
 constexpr uint16_t kPlaneKb = 38;
 constexpr uint32_t kPlaneBytes = 38400;  // 480 lines of 80 bytes
 constexpr uint16_t kScreenKb = 4 * kPlaneKb;
 
-void sequencer(uint8_t index, uint8_t value) { pc().outWord(kSequencerIndex, uint16_t(value << 8 | index)); }
-void graphics(uint8_t index, uint8_t value) { pc().outWord(kGraphicsIndex, uint16_t(value << 8 | index)); }
+void sequencer(uint8_t index, uint8_t value) { pc().outWord(vga::kSequencerIndexPort, uint16_t(value << 8 | index)); }
+void graphics(uint8_t index, uint8_t value) { pc().outWord(vga::kGraphicsIndexPort, uint16_t(value << 8 | index)); }
 
 // Plain writes: every enabled plane takes the CPU byte as it is.
 void replaceWrites() {
-  graphics(kBitMask, 0xFF);
-  graphics(kGraphicsMode, 0);
-  graphics(kEnableSetReset, 0);
-  graphics(kDataRotate, 0);
+  graphics(vga::kBitMask, 0xFF);
+  graphics(vga::kGraphicsMode, 0);
+  graphics(vga::kEnableSetReset, 0);
+  graphics(vga::kDataRotate, 0);
 }
 
 struct Area {
@@ -61,13 +56,13 @@ uint16_t parkPlanes(ScreenStore& store) {
   if (!driverKnown()) return 1;
   xms.queryFreeMemory(totalKb, error);
   if (totalKb < kScreenKb) return 1;
-  graphics(kGraphicsMode, 0);
+  graphics(vga::kGraphicsMode, 0);
   for (uint8_t plane = 0; plane < 4; ++plane) {
     uint16_t handle = 0;
     if (xms.allocate(kPlaneKb, handle, error) != 1) return 1;
     store.handles[plane] = handle;
     const platform::ExtendedMove move{kPlaneBytes, 0, kVideoWindowFar, handle, 0};
-    graphics(kReadMapSelect, plane);
+    graphics(vga::kReadMapSelect, plane);
     if (xms.move(move, error) != 1) return 1;
   }
   return 0;
@@ -80,7 +75,7 @@ uint16_t unparkPlanes(ScreenStore& store) {
     uint16_t& handle = store.handles[plane];
     if (handle == 0) return 1;
     const platform::ExtendedMove move{kPlaneBytes, handle, 0, 0, kVideoWindowFar};
-    sequencer(kMapMask, uint8_t(1 << plane));
+    sequencer(vga::kMapMask, uint8_t(1 << plane));
     uint8_t error = 0;
     if (xms.move(move, error) != 1) return 1;
     if (xms.free(handle, error) != 1) return 1;
@@ -94,13 +89,13 @@ uint16_t unparkPlanes(ScreenStore& store) {
 void copyRectangleOut(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint8_t* out) {
   const Area a = areaOf(RectangleStore{x1, x2, y1, y2, 0});
   platform::Memory& memory = pc().memory();
-  graphics(kGraphicsMode, 0);
+  graphics(vga::kGraphicsMode, 0);
   for (int plane = 3; plane >= 0; --plane) {
-    graphics(kReadMapSelect, uint8_t(plane));
+    graphics(vga::kReadMapSelect, uint8_t(plane));
     for (uint16_t row = 0; row < a.rows; ++row)
-      for (uint16_t b = 0; b < a.bytesPerRow; ++b) *out++ = memory.read8(kVideoWindow + a.address(row, b));
+      for (uint16_t b = 0; b < a.bytesPerRow; ++b) *out++ = memory.read8(vga::kVideoWindow + a.address(row, b));
   }
-  sequencer(kMapMask, 0x0F);
+  sequencer(vga::kMapMask, 0x0F);
 }
 
 void copyRectangleIn(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, const uint8_t* in) {
@@ -108,12 +103,12 @@ void copyRectangleIn(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, const u
   platform::Memory& memory = pc().memory();
   replaceWrites();
   for (int plane = 3; plane >= 0; --plane) {
-    sequencer(kMapMask, uint8_t(1 << plane));
+    sequencer(vga::kMapMask, uint8_t(1 << plane));
     for (uint16_t row = 0; row < a.rows; ++row)
-      for (uint16_t b = 0; b < a.bytesPerRow; ++b) memory.write8(kVideoWindow + a.address(row, b), *in++);
+      for (uint16_t b = 0; b < a.bytesPerRow; ++b) memory.write8(vga::kVideoWindow + a.address(row, b), *in++);
   }
-  sequencer(kMapMask, 0x0F);
-  graphics(kEnableSetReset, 0x0F);
+  sequencer(vga::kMapMask, 0x0F);
+  graphics(vga::kEnableSetReset, 0x0F);
 }
 
 uint32_t rectangleBytes(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
@@ -124,7 +119,7 @@ uint32_t rectangleBytes(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
 void saveRectangle(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
   RectangleStore& r = dev().screenMem.rectangle;
   r.x1 = x1, r.y1 = y1, r.x2 = x2, r.y2 = y2;
-  graphics(kGraphicsMode, 0);
+  graphics(vga::kGraphicsMode, 0);
   const Area a = areaOf(r);
   const uint16_t paragraphs = uint16_t(uint16_t(a.rows * a.bytesPerRow) / 4 + 2);
   uint16_t segment = 0, largest = 0;
@@ -147,7 +142,7 @@ uint16_t saveScreenToXms() {
   ScreenStore& store = dev().screenMem.screen;
   const uint16_t result = parkPlanes(store);
   if (result != 0) freeHandles(store);
-  sequencer(kMapMask, 0x0F);
+  sequencer(vga::kMapMask, 0x0F);
   return result;
 }
 
@@ -157,8 +152,8 @@ uint16_t restoreScreenFromXms() {
   const uint16_t result = unparkPlanes(store);
   // The planes not reached keep no block.
   if (result != 0) freeHandles(store);
-  sequencer(kMapMask, 0x0F);
-  graphics(kEnableSetReset, 0x0F);
+  sequencer(vga::kMapMask, 0x0F);
+  graphics(vga::kEnableSetReset, 0x0F);
   return result;
 }
 

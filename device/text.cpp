@@ -4,15 +4,13 @@
 
 #include "device/device.h"
 #include "device/mouse.h"
+#include "platform/vgaports.h"
 
 namespace tarvo::device {
 
 namespace {
 
-constexpr uint32_t kVideoWindow = 0xA0000;
-constexpr uint16_t kGcIndexPort = 0x3CE;
-constexpr uint8_t kSetReset = 0;
-constexpr uint8_t kBitMask = 8;
+namespace vga = platform::vga;
 constexpr uint16_t kBytesPerLine = 80;
 
 // Fonts 3 and 4, which the shell never selects, are the BIOS's 9-dot
@@ -21,14 +19,14 @@ constexpr FontCell kFonts[kFontCount] = {
     {8, 8, 3}, {8, 14, 2}, {8, 16, 6}, {9, 14, 5}, {9, 16, 7},
 };
 
-void gc(uint8_t index, uint8_t value) { pc().outWord(kGcIndexPort, uint16_t(index | value << 8)); }
+void gc(uint8_t index, uint8_t value) { pc().outWord(vga::kGraphicsIndexPort, uint16_t(index | value << 8)); }
 
 // Set/Reset writing: the read loads the latches, the write stores the
 // text colour into the pixels of the mask and keeps the others.
 void writeMasked(uint16_t offset, uint8_t mask) {
-  gc(kBitMask, mask);
-  (void)pc().memory().read8(kVideoWindow + offset);
-  pc().memory().write8(kVideoWindow + offset, 0xFF);
+  gc(vga::kBitMask, mask);
+  (void)pc().memory().read8(vga::kVideoWindow + offset);
+  pc().memory().write8(vga::kVideoWindow + offset, 0xFF);
 }
 
 // Each bit of g twice, leftmost first: 1011 0000 -> 1100 1111 0000 0000.
@@ -51,7 +49,7 @@ void drawGlyph(uint16_t x, uint16_t y, uint8_t code) {
   const uint8_t* rows = pc().memory().hostPointer(glyph);
   if (!rows || !pc().memory().hostPointer(glyph.linear() + height - 1)) return;
 
-  gc(kSetReset, uint8_t(ds.textColour & 0x0F));
+  gc(vga::kSetReset, uint8_t(ds.textColour & 0x0F));
   const unsigned s = x & 7;
   uint16_t a = uint16_t(y * kBytesPerLine + x / 8 + dev().display.surfaceOffset);
   for (uint16_t row = 0; row < height; ++row) {

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/vgaports.h"
+
 namespace tarvo::platform {
 
 namespace {
-constexpr uint32_t kVideoSegment = 0xA000;
+using vga::kVideoSegment;
 constexpr std::size_t kNone = std::size_t(-1);
 }  // namespace
 

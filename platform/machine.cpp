@@ -14,6 +14,7 @@
 #include "platform/speaker.h"
 #include "platform/systembios.h"
 #include "platform/vga.h"
+#include "platform/vgaports.h"
 #include "platform/videobios.h"
 #include "platform/xms.h"
 
@@ -48,7 +49,7 @@ uint8_t Machine::in(uint16_t port) {
     case 0x70: case 0x71: return rtc_->in(port);
     default: break;
   }
-  if ((port >= 0x3C0 && port <= 0x3CF) || port == 0x3D4 || port == 0x3D5 || port == 0x3DA)
+  if (vga::isVgaPort(port))
     return vga_->in(port);
   return 0xFF;
 }
@@ -65,14 +66,14 @@ void Machine::out(uint16_t port, uint8_t value) {
     case 0x70: case 0x71: rtc_->out(port, value); return;
     default: break;
   }
-  if ((port >= 0x3C0 && port <= 0x3CF) || port == 0x3D4 || port == 0x3D5 || port == 0x3DA)
+  if (vga::isVgaPort(port))
     vga_->out(port, value);
 }
 
 void Machine::outWord(uint16_t port, uint16_t value) {
   // The adapter's index and data pairs, the word writes the drawing code
   // makes all the time, go straight to it.
-  if (port == 0x3C4 || port == 0x3CE || port == 0x3D4) {
+  if (port == vga::kSequencerIndexPort || port == vga::kGraphicsIndexPort || port == vga::kCrtcIndexPort) {
     service();
     vga_->out(port, uint8_t(value));
     vga_->out(uint16_t(port + 1), uint8_t(value >> 8));

@@ -3,12 +3,13 @@
 #include <cstring>
 
 #include "platform/vga.h"
+#include "platform/vgaports.h"
 
 namespace tarvo::platform {
 
 namespace {
-constexpr uint32_t kVgaStart = 0xA0000;
-constexpr uint32_t kVgaEnd = 0xB0000;
+constexpr uint32_t kVgaStart = vga::kVideoWindow;
+constexpr uint32_t kVgaEnd = vga::kVideoWindow + vga::kVideoWindowSize;
 constexpr uint32_t kRomStart = 0xC0000;
 }  // namespace
 

@@ -1,58 +1,59 @@
 #include "platform/vga.h"
 
 #include "platform/machine.h"
+#include "platform/vgaports.h"
 
 namespace tarvo::platform {
 
 uint8_t Vga::in(uint16_t port) {
   switch (port) {
-    case 0x3C0: return attribute_.index();
-    case 0x3C1: return attribute_.readData();
-    case 0x3C2: return 0x00;  // input status 0
-    case 0x3C4: return sequencer_.index();
-    case 0x3C5: return sequencer_.read();
-    case 0x3C6: return dac_.pelMask();
-    case 0x3C7: return dac_.state();
-    case 0x3C8: return dac_.writeIndex();
-    case 0x3C9: return dac_.readData();
-    case 0x3CA: return featureControl_;
-    case 0x3CC: return miscOutput_;
-    case 0x3CE: return graphics_.index();
-    case 0x3CF: return graphics_.read();
-    case 0x3D4: return crtc_.index();
-    case 0x3D5: return crtc_.read();
-    case 0x3DA: return readInputStatus1();
+    case vga::kAttributePort: return attribute_.index();
+    case vga::kAttributeReadPort: return attribute_.readData();
+    case vga::kMiscOutputPort: return 0x00;  // input status 0
+    case vga::kSequencerIndexPort: return sequencer_.index();
+    case vga::kSequencerDataPort: return sequencer_.read();
+    case vga::kPelMaskPort: return dac_.pelMask();
+    case vga::kDacReadIndexPort: return dac_.state();
+    case vga::kDacWriteIndexPort: return dac_.writeIndex();
+    case vga::kDacDataPort: return dac_.readData();
+    case vga::kFeatureControlReadPort: return featureControl_;
+    case vga::kMiscOutputReadPort: return miscOutput_;
+    case vga::kGraphicsIndexPort: return graphics_.index();
+    case vga::kGraphicsDataPort: return graphics_.read();
+    case vga::kCrtcIndexPort: return crtc_.index();
+    case vga::kCrtcDataPort: return crtc_.read();
+    case vga::kInputStatus1Port: return readInputStatus1();
     default: return 0xFF;
   }
 }
 
 void Vga::out(uint16_t port, uint8_t value) {
   switch (port) {
-    case 0x3C0:
+    case vga::kAttributePort:
       attribute_.writePort(value);
       machine_.noteTrackedPictureChange();
       return;
-    case 0x3C2: miscOutput_ = value; return;
-    case 0x3C4: sequencer_.setIndex(value); return;
-    case 0x3C5: sequencer_.write(value); return;
-    case 0x3C6:
+    case vga::kMiscOutputPort: miscOutput_ = value; return;
+    case vga::kSequencerIndexPort: sequencer_.setIndex(value); return;
+    case vga::kSequencerDataPort: sequencer_.write(value); return;
+    case vga::kPelMaskPort:
       dac_.setPelMask(value);
       machine_.noteTrackedPictureChange();
       return;
-    case 0x3C7: dac_.setReadIndex(value); return;
-    case 0x3C8: dac_.setWriteIndex(value); return;
-    case 0x3C9:
+    case vga::kDacReadIndexPort: dac_.setReadIndex(value); return;
+    case vga::kDacWriteIndexPort: dac_.setWriteIndex(value); return;
+    case vga::kDacDataPort:
       dac_.writeData(value);
       machine_.noteTrackedPictureChange();
       return;
-    case 0x3CE: graphics_.setIndex(value); return;
-    case 0x3CF: graphics_.write(value); return;
-    case 0x3D4: crtc_.setIndex(value); return;
-    case 0x3D5:
+    case vga::kGraphicsIndexPort: graphics_.setIndex(value); return;
+    case vga::kGraphicsDataPort: graphics_.write(value); return;
+    case vga::kCrtcIndexPort: crtc_.setIndex(value); return;
+    case vga::kCrtcDataPort:
       crtc_.write(value);
       machine_.noteTrackedPictureChange();
       return;
-    case 0x3DA: featureControl_ = value; return;
+    case vga::kInputStatus1Port: featureControl_ = value; return;
     default: return;
   }
 }
