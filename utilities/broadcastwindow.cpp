@@ -10,9 +10,7 @@
 #include "device/text.h"
 #include "toolkit/input.h"
 #include "toolkit/toolkit.h"
-#include "toolkit/widgets.h"
-#include "toolkit/windows.h"
-#include "toolkit/zones.h"
+#include "utilities/infowindow.h"
 
 namespace tarvo::utilities {
 
@@ -20,8 +18,6 @@ namespace {
 
 using device::align::kCentred;
 
-constexpr uint16_t kScheme = 7;
-constexpr uint16_t kBlack = 0;
 constexpr uint16_t kDrawStateSlot = 2;
 constexpr uint16_t kToneHz = 600, kToneMs = 300;
 // The window is 320 pixels wide up to 31 characters and 10 wider for each
@@ -43,13 +39,8 @@ void runBroadcastWindow() {
   const uint16_t n = uint16_t(std::strlen(text));
   uint16_t w = uint16_t(n - 1);
   if (n == 0 || w < kNarrowestHalfSteps) w = kNarrowestHalfSteps;
-  toolkit::openDialog(uint16_t(310 - 5 * w), 160, uint16_t(330 + 5 * w), 250, kScheme, 1);
-  toolkit::drawTitle(5, 15, "*** Tarvo  Novell-BroadCast ***");
-  toolkit::okButton(kScheme, kBlack);
-
-  toolkit::saveDrawState(kDrawStateSlot);
-  device::setTextColour(kBlack);
-  device::setFont(1, 0);
+  openInfoWindow(uint16_t(310 - 5 * w), 160, uint16_t(330 + 5 * w), 250, "*** Tarvo  Novell-BroadCast ***",
+                 BusyPointer::kSetBefore, kDrawStateSlot);
   device::setTextAlign(kCentred, kCentred);
   device::drawText(320, 200, text);
 

@@ -11,8 +11,7 @@
 #include "toolkit/input.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/widgets.h"
-#include "toolkit/windows.h"
-#include "toolkit/zones.h"
+#include "utilities/infowindow.h"
 #include "utilities/versiontext.h"
 
 namespace tarvo::utilities {
@@ -23,8 +22,6 @@ using device::align::kCentred;
 using device::align::kLeft;
 using device::align::kTop;
 
-constexpr uint16_t kScheme = 7;
-constexpr uint16_t kBlack = 0;
 constexpr uint16_t kDrawStateSlot = 2;
 
 // A label and, where it has one, its white value box.
@@ -86,13 +83,8 @@ void runNetworkInfo() {
   const device::NetWareInfo& net = device::dev().netware.info;
 
   device::setBusyPointer();
-  toolkit::openDialog(120, 160, 520, net.present == 1 ? 320 : 280, kScheme, 1);
-  toolkit::drawTitle(5, 15, "*** Tarvo  Novell-Netware Info ***");
-  toolkit::okButton(kScheme, kBlack);
-
-  toolkit::saveDrawState(kDrawStateSlot);
-  device::setTextColour(kBlack);
-  device::setFont(1, 0);
+  openInfoWindow(120, 160, 520, net.present == 1 ? 320 : 280, "*** Tarvo  Novell-Netware Info ***",
+                 BusyPointer::kSetBefore, kDrawStateSlot);
   device::setTextAlign(kLeft, kTop);
   if (net.present == 1) {
     drawFacts(net);

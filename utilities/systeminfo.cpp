@@ -6,13 +6,11 @@
 #include "device/device.h"
 #include "device/draw.h"
 #include "device/machine.h"
-#include "device/mouse.h"
 #include "device/text.h"
 #include "toolkit/input.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/widgets.h"
-#include "toolkit/windows.h"
-#include "toolkit/zones.h"
+#include "utilities/infowindow.h"
 #include "utilities/versiontext.h"
 
 namespace tarvo::utilities {
@@ -23,8 +21,6 @@ using device::align::kCentred;
 using device::align::kLeft;
 using device::align::kTop;
 
-constexpr uint8_t kScheme = 7;
-constexpr uint16_t kBlack = 0;
 constexpr uint16_t kDrawStateSlot = 1;
 // What the adapter box shows of the 8-pixel font.
 constexpr size_t kAdapterLineLength = 38;
@@ -68,14 +64,7 @@ std::string adapterLine(const device::MachineInfo& info, const char* oemText) {
 
 void drawWindow(const char* oemText) {
   const device::MachineInfo& info = device::dev().machine.info;
-  toolkit::openDialog(100, 120, 540, 275, kScheme, 1);
-  device::setBusyPointer();
-  toolkit::drawTitle(5, 15, "*** Tarvo  Systeminfo ***");
-  toolkit::okButton(kScheme, kBlack);
-
-  toolkit::saveDrawState(kDrawStateSlot);
-  device::setTextColour(kBlack);
-  device::setFont(1, 0);
+  openInfoWindow(100, 120, 540, 275, "*** Tarvo  Systeminfo ***", BusyPointer::kOnceOpen, kDrawStateSlot);
   device::setTextAlign(kLeft, kTop);
   device::drawText(110, 146, "Prozessor:");
   device::drawText(340, 146, "System:");
