@@ -14,13 +14,6 @@ namespace {
 constexpr uint16_t kMenuSlot = 2;
 constexpr uint16_t kNoSubmenu = 9;
 
-// The five fields of a record: offset in the record and width in the file.
-constexpr uint16_t kButtonOffset = 0, kButtonWidth = 10;
-constexpr uint16_t kHotkeyOffset = 10, kHotkeyWidth = 2;
-constexpr uint16_t kExtraOffset = 12, kExtraWidth = 30;
-constexpr uint16_t kKindOffset = 42, kKindWidth = 2;
-constexpr uint16_t kBatchOffset = 44, kBatchWidth = 156;
-
 // A new menu goes here first, so that a save that fails part-way leaves the
 // old menu file whole.
 constexpr char kTemporaryMenuFile[] = "HMENUE.$$$";

@@ -9,13 +9,23 @@ namespace tarvo::shell {
 
 enum class EntryKind : uint16_t { Program = 0, Submenu = 1 };
 
+// The five fields of a record, one after the other: width in the file and
+// offset in the record.
+constexpr uint16_t kButtonWidth = 10, kHotkeyWidth = 2, kExtraWidth = 30, kKindWidth = 2, kBatchWidth = 156;
+constexpr uint16_t kButtonOffset = 0;
+constexpr uint16_t kHotkeyOffset = kButtonOffset + kButtonWidth;
+constexpr uint16_t kExtraOffset = kHotkeyOffset + kHotkeyWidth;
+constexpr uint16_t kKindOffset = kExtraOffset + kExtraWidth;
+constexpr uint16_t kBatchOffset = kKindOffset + kKindWidth;
+constexpr uint16_t kRecordSize = kBatchOffset + kBatchWidth;
+
 // Every text has room for its file field and a terminator.
 struct MenuEntry {
-  std::array<char, 11> buttonText{};
-  std::array<char, 3> hotkey{};
-  std::array<char, 31> extraText{};
+  std::array<char, kButtonWidth + 1> buttonText{};
+  std::array<char, kHotkeyWidth + 1> hotkey{};
+  std::array<char, kExtraWidth + 1> extraText{};
   uint16_t kind = 0;  // EntryKind as stored; a hand-made value other than 1 acts as Program
-  std::array<char, 157> batchText{};
+  std::array<char, kBatchWidth + 1> batchText{};
   uint16_t submenuFile = 9;  // while editing: the position whose file holds the submenu; 9 none
 
   bool isSubmenu() const { return kind == uint16_t(EntryKind::Submenu); }
@@ -25,8 +35,6 @@ struct MenuTable {
   std::array<MenuEntry, 8> entries{};
   uint16_t count = 0;
 };
-
-constexpr uint16_t kRecordSize = 200;
 
 MenuTable loadMenu(const char* fileName, uint16_t limit);
 MenuTable loadMenuForEditing(const char* fileName, uint16_t limit, uint16_t& loadedCount);

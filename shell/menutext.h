@@ -17,9 +17,10 @@ class Machine;
 
 namespace tarvo::shell {
 
-// What the setup editor lets a user enter.
+// What the setup editor lets a user enter: the extra and batch texts may
+// fill their fields.
 constexpr uint16_t kMainMenuEntries = 7, kSubmenuEntries = 6;
-constexpr size_t kButtonChars = 8, kExtraChars = 30, kBatchBytes = 156;
+constexpr size_t kButtonChars = 8, kExtraChars = kExtraWidth, kBatchBytes = kBatchWidth;
 
 enum class MenuField : uint8_t { Entry, Button, Hotkey, Extra, Kind, Batch };
 

@@ -288,9 +288,9 @@ void runSetupEditor(const char* name, uint16_t menuIndex) {
       case 'k':
       case 'K': editHotkey(e); break;
       case 't':
-      case 'T': editText(e.entry().extraText.data(), 30, kSingleLine); break;
+      case 'T': editText(e.entry().extraText.data(), kExtraWidth, kSingleLine); break;
       case 'i':
-      case 'I': editText(e.entry().batchText.data(), 156, kMultiLine); break;
+      case 'I': editText(e.entry().batchText.data(), kBatchWidth, kMultiLine); break;
       case device::key::kEnter:
         if (trySave(e)) return;
         break;
