@@ -9,6 +9,7 @@
 #include "device/screenmem.h"
 #include "device/text.h"
 #include "saver/animation.h"
+#include "saver/savertypes.h"
 #include "toolkit/clock.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/widgets.h"
@@ -94,9 +95,8 @@ void playSaverAnimation() {
   // drawn again on the emptied memory.
   utilities::prepareMakerPanel();
   device::restorePalette();
-  static constexpr Step (*kAnimations[5])() = {startTeppich, startKreise, startSterne, startUhr, startLogo};
   const uint16_t type = utilities::util().settings.saverType;
-  if (type >= 1 && type <= 5) runSteps(kStepIntervals[type - 1], kAnimations[type - 1]());
+  if (const SaverType* animation = findSaverType(type)) runSteps(kStepIntervals[type - 1], animation->start());
   device::blackOut();
   const uint16_t failed = device::restoreScreenFromXms();
   device::fadeIn();

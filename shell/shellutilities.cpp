@@ -1,12 +1,12 @@
 #include "shell/shellutilities.h"
 
 #include "saver/saver.h"
+#include "saver/saversettings.h"
 #include "shell/shell.h"
 #include "utilities/broadcastwindow.h"
 #include "utilities/mousesettings.h"
 #include "utilities/networkinfo.h"
 #include "utilities/paletteeditor.h"
-#include "utilities/saversettings.h"
 #include "utilities/systeminfo.h"
 #include "utilities/utilities.h"
 
@@ -14,7 +14,7 @@ namespace tarvo::shell {
 
 void ShellUtilities::runNetworkInfo() { utilities::runNetworkInfo(); }
 void ShellUtilities::runMouseSettings() { utilities::runMouseSettings(); }
-void ShellUtilities::runSaverSettings() { utilities::runSaverSettings(); }
+void ShellUtilities::runSaverSettings() { saver::runSaverSettings(); }
 void ShellUtilities::runSystemInfo() { utilities::runSystemInfo(sh().vesaOemName.data()); }
 void ShellUtilities::runPaletteEditor() { utilities::runPaletteEditor(); }
 void ShellUtilities::runBroadcastWindow() { utilities::runBroadcastWindow(); }

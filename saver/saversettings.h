@@ -1,8 +1,8 @@
 // The screen saver settings window (F7).
 #pragma once
 
-namespace tarvo::utilities {
+namespace tarvo::saver {
 
 void runSaverSettings();
 
-}  // namespace tarvo::utilities
+}  // namespace tarvo::saver

@@ -1,4 +1,4 @@
-#include "utilities/saversettings.h"
+#include "saver/saversettings.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,14 @@
 #include "device/text.h"
 #include "toolkit/clock.h"
 #include "toolkit/windows.h"
-#include "windowrig.h"
+#include "utilities/windowrig.h"
 
-namespace tarvo::utilities {
+namespace tarvo::saver {
 namespace {
 
 using platform::ScanKey;
+using utilities::SettingsRecord;
+using utilities::WindowRig;
 
 // What the saver hook saw at each run.
 struct SaverRun {
@@ -290,9 +292,9 @@ TEST_F(SaverSettingsTest, ReturnsAtOnceWhileADialogIsOpen) {
 }
 
 }  // namespace
-}  // namespace tarvo::utilities
+}  // namespace tarvo::saver
 
-namespace tarvo::utilities {
+namespace tarvo::saver {
 namespace {
 
 // "Probe des Schoners" with the real saver, long enough for the clock to
@@ -340,4 +342,4 @@ TEST_F(SaverSettingsTest, AFailedWriteShowsTheMessageAndKeepsTheChoice) {
 }
 
 }  // namespace
-}  // namespace tarvo::utilities
+}  // namespace tarvo::saver

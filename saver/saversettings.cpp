@@ -1,4 +1,4 @@
-#include "utilities/saversettings.h"
+#include "saver/saversettings.h"
 
 #include <cstdio>
 
@@ -6,6 +6,7 @@
 #include "device/keyboard.h"
 #include "device/mouse.h"
 #include "device/text.h"
+#include "saver/savertypes.h"
 #include "toolkit/input.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/widgets.h"
@@ -14,11 +15,13 @@
 #include "utilities/settings.h"
 #include "utilities/utilities.h"
 
-namespace tarvo::utilities {
+namespace tarvo::saver {
 
 namespace {
 
 using toolkit::tk;
+using utilities::SettingsRecord;
+using utilities::util;
 
 constexpr uint16_t kScheme = 7;
 constexpr uint16_t kBlack = 0, kGrey = 7;
@@ -29,23 +32,10 @@ constexpr uint8_t kRaise = 1, kLower = 2;
 constexpr uint8_t kCancel = 'A', kPreview = 'P';
 constexpr uint16_t kFewestMinutes = 1, kMostMinutes = 10;
 
-// One of the five animations: its button, the label with its underline
-// (one pixel lower, under the hotkey) at the button's centre, and the
-// selection frame two pixels outside the button.
-struct TypeButton {
-  uint8_t key;
-  uint16_t left, top, right, bottom;
-  const char* label;
-  const char* underline;
-};
-constexpr TypeButton kTypes[5] = {
-    {'T', 250, 175, 320, 200, "Teppich", "_      "}, {'K', 340, 175, 410, 200, "Kreise", "_     "},
-    {'S', 430, 175, 500, 200, "Sterne", "_     "},   {'U', 250, 205, 320, 230, "Uhr", "_  "},
-    {'L', 340, 205, 410, 230, "Logo", "_   "},
-};
-
-uint16_t centreX(const TypeButton& b) { return uint16_t((b.left + b.right) / 2); }
-uint16_t centreY(const TypeButton& b) { return uint16_t((b.top + b.bottom) / 2); }
+// Each animation's button carries its label at the centre and has the
+// selection frame two pixels outside.
+uint16_t centreX(const SaverType& b) { return uint16_t((b.left + b.right) / 2); }
+uint16_t centreY(const SaverType& b) { return uint16_t((b.top + b.bottom) / 2); }
 
 void drawLabel(uint16_t x, uint16_t y, const char* label, const char* underline) {
   device::drawText(x, y, label);
@@ -54,8 +44,8 @@ void drawLabel(uint16_t x, uint16_t y, const char* label, const char* underline)
 
 // The current type's button framed in black; grey erases the other frames.
 void drawSelectionFrames() {
-  for (uint16_t type = 1; type <= 5; ++type) {
-    const TypeButton& b = kTypes[type - 1];
+  for (uint16_t type = 1; type <= kSaverTypes.size(); ++type) {
+    const SaverType& b = kSaverTypes[type - 1];
     const uint16_t colour = type == util().settings.saverType ? kBlack : kGrey;
     device::drawFrame(uint16_t(b.left - 2), uint16_t(b.top - 2), uint16_t(b.right + 2), uint16_t(b.bottom + 2),
                       colour);
@@ -76,14 +66,14 @@ void drawWindow() {
   toolkit::okButton(kScheme, kBlack);
   toolkit::cancelButton(kScheme, kBlack);
 
-  for (const TypeButton& b : kTypes) toolkit::drawButton(b.left, b.top, b.right, b.bottom, kScheme, b.key);
+  for (const SaverType& b : kSaverTypes) toolkit::drawButton(b.left, b.top, b.right, b.bottom, kScheme, b.key);
   toolkit::drawButton(290, 240, 460, 265, kScheme, kPreview);
 
   toolkit::saveDrawState(kDrawStateSlot);
   device::setTextColour(kBlack);
   device::setFont(1, 0);
   device::setTextAlign(kCentred, kCentred);
-  for (const TypeButton& b : kTypes) drawLabel(centreX(b), centreY(b), b.label, b.underline);
+  for (const SaverType& b : kSaverTypes) drawLabel(centreX(b), centreY(b), b.name, b.underline);
   drawLabel(375, 252, "Probe des Schoners", "_                 ");
 
   drawSelectionFrames();
@@ -106,8 +96,8 @@ void drawWindow() {
 // The type a letter chooses in either case, 0 for any other code.
 uint16_t typeOf(uint8_t code) {
   const uint8_t upper = code >= 'a' && code <= 'z' ? uint8_t(code - 0x20) : code;
-  for (uint16_t type = 1; type <= 5; ++type)
-    if (kTypes[type - 1].key == upper) return type;
+  for (uint16_t type = 1; type <= kSaverTypes.size(); ++type)
+    if (kSaverTypes[type - 1].key == upper) return type;
   return 0;
 }
 
@@ -127,7 +117,8 @@ bool runWindow() {
       settings.saverType = type;
       drawSelectionFrames();
     } else if (code == 'p' || code == 'P') {
-      // The saver library is reached through the toolkit, as the idle check does.
+      // The saver as the running program connects it: the entry the idle
+      // check calls too.
       toolkit::utilities().runScreenSaver();
     }
   }
@@ -137,8 +128,8 @@ bool runWindow() {
 
 void runSaverSettings() {
   if (tk().windows.dialogOpen) return;
-  runSettingsWindow({loadSaverSettings, saveSaverSettings, drawWindow, runWindow, &SettingsRecord::idleMinutes,
-                     &SettingsRecord::saverType, kDrawStateSlot});
+  utilities::runSettingsWindow({utilities::loadSaverSettings, utilities::saveSaverSettings, drawWindow, runWindow,
+                                &SettingsRecord::idleMinutes, &SettingsRecord::saverType, kDrawStateSlot});
 }
 
-}  // namespace tarvo::utilities
+}  // namespace tarvo::saver
