@@ -202,9 +202,17 @@ uint16_t foldUmlaut(uint16_t c) {
   }
 }
 
+bool isUmlaut(uint8_t c) { return foldUmlaut(c) != c || c == 0x84 || c == 0x94 || c == 0x81; }
+
 }  // namespace
 
 int entryForCode(const MenuTable& table, uint8_t code) {
+  // Ä and ä may sit on two entries (the hotkey check folds a to z only), so
+  // an umlaut's own entry wins over one it folds to.
+  if (isUmlaut(code)) {
+    for (uint16_t p = 0; p < table.count; ++p)
+      if (uint8_t(table.entries[p].hotkey[0]) == code) return p;
+  }
   uint16_t v = foldUmlaut(code);
   if (v >= 97 && v <= 127) v -= 32;
   for (uint16_t p = 0; p < table.count; ++p) {

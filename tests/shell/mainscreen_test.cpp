@@ -168,6 +168,27 @@ TEST(MainMenuKeys, HotkeysMatchInEitherCaseAndDigitsOnlyThemselves) {
   EXPECT_EQ(entryForCode(table, 'Q'), -1);
 }
 
+TEST(MainMenuKeys, AnUmlautTakesItsOwnEntryBeforeTheOtherCase) {
+  // "Äpfel" and "äpfel" may stand in one menu; each answers to its own form
+  // and only a lone umlaut answers to both.
+  MenuTable both;
+  const char* hotkeys[] = {"\x84", "\x8E", "\x99", "\x94", "\x81", "\x9A"};
+  for (const char* h : hotkeys) both.entries[both.count++].hotkey[0] = h[0];
+  MenuTable lone;
+  lone.entries[lone.count++].hotkey[0] = '\x8E';
+  struct Case {
+    const MenuTable* table;
+    uint8_t code;
+    int entry;
+  };
+  const Case cases[] = {
+      {&both, 0x84, 0}, {&both, 0x8E, 1}, {&both, 0x99, 2},
+      {&both, 0x94, 3}, {&both, 0x81, 4}, {&both, 0x9A, 5},
+      {&lone, 0x8E, 0}, {&lone, 0x84, 0}, {&lone, 'a', -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(entryForCode(*c.table, c.code), c.entry) << "code " << int(c.code);
+}
+
 // The main loop, run in-process so that HMENUE.INI can change while it waits.
 void typeAt(test::ShellMachine& m, uint64_t delay, char c) {
   m.at(delay, [&m, c] { m.machine().keyboard().hostType(uint8_t(c)); });
