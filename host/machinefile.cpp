@@ -246,7 +246,9 @@ bool readKeyValueFile(const std::string& path, std::string& error,
     error = path + ": not a text file";
     return false;
   }
-  const auto lines = splitLines(content);
+  std::string_view text = content;
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // the mark some editors put first
+  const auto lines = splitLines(text);
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string line = trim(lines[i]);
     if (line.empty() || line[0] == '#') continue;

@@ -138,6 +138,21 @@ TEST_F(ConfigTest, MachineFileWithCommentsAndRelativeFiles) {
   EXPECT_EQ(config.vesaOem, "Big # Card");
 }
 
+TEST_F(ConfigTest, FilesMayStartWithTheUtf8Mark) {
+  const std::string nw = write("nw.txt", "\xEF\xBB\xBFserver = FS1\r\nuser = Anna\r\n");
+  const std::string pc = write("pc.cfg", "\xEF\xBB\xBF  cpu = 386\nnetware = nw.txt\n");
+  MachineConfig config;
+  std::string error;
+  ASSERT_TRUE(loadMachineFile(config, pc, error)) << error;
+  EXPECT_EQ(config.cpu, CpuKind::I386);
+  ASSERT_TRUE(config.netware);
+  EXPECT_EQ(config.netware->server, "FS1");
+  EXPECT_EQ(config.netware->user, "Anna");
+
+  // Only at the start: anywhere else it is part of a key.
+  EXPECT_FALSE(loadMachineFile(config, write("late.cfg", "cpu = 386\n\xEF\xBB\xBFvga = vga\n"), error));
+}
+
 TEST_F(ConfigTest, MachineFileErrorsNameTheLine) {
   struct Case {
     const char* content;
