@@ -121,6 +121,9 @@ void selectColour(Editor& editor, uint8_t colour) {
   device::readAttributeColour(colour);
   const uint8_t dac = device::getAttributeDacIndex(colour);
   device::rawRead(kUserSlot, uint32_t(3 * dac), 3, editor.stored.data());
+  // The DAC keeps 6 bits of a level, so a larger byte in the file is shown
+  // as the colour it gave, never as a bar longer than the slider.
+  for (uint8_t& b : editor.stored) b &= kHighestLevel;
   device::fillBox(170, 318, 450, 328, kGrey);  // the prompt
   device::setNormalPointer();
   for (int row = 0; row < 3; ++row) showLevel(editor, row);

@@ -145,6 +145,27 @@ TEST_F(PaletteEditorTest, NumberButtonAndLimits) {
   }
 }
 
+// A level above 63 in ANWENDER.PAL (the DAC keeps 6 bits of it) comes back
+// through the number button as the DAC's level: its bar stays on the slider.
+TEST_F(PaletteEditorTest, AFileLevelAbove63ComesBackAsTheDacTakesIt) {
+  std::string user = user_;
+  user[3 * dacIndex(3) + kBlue] = char(0xFF);
+  user[3 * dacIndex(3) + kRed] = char(0x45);
+  writeFile(kUser, user);
+  uint8_t blue = 0, red = 0;
+  uint16_t sample = 0xFFFF;
+  open({swatch(3), stored(kBlue), stored(kRed), look([&](WindowRig& rig) {
+          blue = level(3, kBlue);
+          red = level(3, kRed);
+          sample = rig.colourAt(450, 285);  // inside the sample box, right of the blue slider
+        }),
+        press(kEnter)});
+  EXPECT_EQ(blue, 0x3F);
+  EXPECT_EQ(red, 0x05);
+  EXPECT_EQ(sample, 3);
+  EXPECT_EQ(uint8_t(file(kUser)[3 * dacIndex(3) + kBlue]), 0x3F);
+}
+
 // Held down for two seconds on "+": one step per press animation (about
 // 230 ms), not one per poll.
 TEST_F(PaletteEditorTest, HoldingPlusRepeatsOneStepPerPress) {
