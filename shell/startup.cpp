@@ -69,14 +69,21 @@ void copyVesaOemName() {
 
 // Every file is opened, read, closed and set read-only again, whether it
 // passed or not; the first one that is missing or short ends the program.
+// The open creates a missing file empty: that one is removed again, or every
+// later start would find an empty read-only file in its place.
 void checkSystemFiles() {
   std::array<uint8_t, device::kPaletteFileSize> scratch{};
   for (uint16_t n = 0; n < kSystemFiles.size(); ++n) {
     const SystemFile& file = kSystemFiles[n];
+    uint16_t attributes = 0;
+    const bool existed = device::pc().dos().getAttributes(file.name, attributes) == 0;
     device::rawOpen(file.name, file.slot);
     const uint16_t result = device::rawRead(file.slot, 0, file.required, scratch.data());
     device::rawClose(file.slot);
-    device::rawSetAttributes(file.name, kReadOnly);
+    if (result != device::fileresult::kSuccess && !existed)
+      device::fileRemove(file.name);
+    else
+      device::rawSetAttributes(file.name, kReadOnly);
     if (result != device::fileresult::kSuccess) showSystemFileError(n);
   }
 }

@@ -213,8 +213,12 @@ TEST(EndToEnd, StartUpFailuresEndWithOneAndLeaveTheFilesChecked) {
     }
     const host::test::Finished r = work.run({"key Esc", "key Enter"});
     EXPECT_EQ(r.status, 1) << r.err;
-    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(work.readOnly(kSystemFiles[i]), i <= f.file) << kSystemFiles[i];
-    EXPECT_EQ(fs::file_size(damaged), f.length < 0 ? 0u : uintmax_t(f.length));
+    for (size_t i = 0; i < 3; ++i)
+      EXPECT_EQ(work.readOnly(kSystemFiles[i]), i < f.file || (i == f.file && f.length >= 0)) << kSystemFiles[i];
+    if (f.length < 0)
+      EXPECT_FALSE(fs::exists(damaged)) << "a missing file was left behind empty";
+    else
+      EXPECT_EQ(fs::file_size(damaged), uintmax_t(f.length));
     EXPECT_EQ(work.file("HMTMP.BAT"), std::nullopt);
     EXPECT_FALSE(work.readOnly("HMENUE.BAT"));
   }

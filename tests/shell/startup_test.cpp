@@ -147,9 +147,14 @@ TEST(StartUp, TheFirstBadSystemFileGetsItsErrorScreenAndEndsTheProgram) {
     const std::string closing = "Programm wird abgebrochen !!!";  // centred: half its width left of 320
     expectDrawn(screen, glyphPixels(platform::kFont8x16, 16, 320 - int(closing.size()) * 4, 290, closing), 0);
 
-    // Checked files and the failing one are read-only; later ones were never touched.
-    for (size_t n = 0; n < kSystemFiles.size(); ++n) EXPECT_EQ(m.readOnly(kSystemFiles[n]), n <= c.bad) << n;
-    EXPECT_EQ(m.readHost(badName), badContent);
+    // Checked files and a short one are read-only; later ones were never
+    // touched, and a missing one is not left behind empty.
+    for (size_t n = 0; n < kSystemFiles.size(); ++n)
+      EXPECT_EQ(m.readOnly(kSystemFiles[n]), n < c.bad || (n == c.bad && c.length)) << n;
+    if (c.length)
+      EXPECT_EQ(m.readHost(badName), badContent);
+    else
+      EXPECT_FALSE(m.readHost(badName));
     if (c.bad < 2) {
       EXPECT_EQ(m.readHost("TARVO.INI"), std::string("\x0A\x05\x32\x32", 4));
     }
