@@ -75,6 +75,19 @@ std::string escaped(std::string_view bytes) {
 // A value as the text form writes it, for messages.
 std::string shown(std::string_view bytes) { return "'" + escaped(bytes) + "'"; }
 
+// Text of the file itself (UTF-8) for a message: control characters as
+// escapes, so that a message cannot drive the user's terminal.
+std::string printable(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : text) {
+    const uint8_t b = uint8_t(c);
+    if (b < 0x20 || b == 0x7F) out += {'\\', 'x', kHex[b >> 4], kHex[b & 15]};
+    else out += c;
+  }
+  return out;
+}
+
 void keyLine(std::string& out, const char* key, std::string_view bytes) {
   out += key;
   out += " =";
@@ -244,7 +257,14 @@ std::string formatMenuText(const std::vector<MenuFileText>& menus) {
 ParsedMenuText parseMenuText(std::string_view text) {
   ParsedMenuText parsed;
   std::vector<SectionLines> sections;  // beside parsed.menus
-  auto fault = [&parsed](uint32_t line, std::string reason) { parsed.faults.push_back({line, std::move(reason)}); };
+  // The lines' faults come in line order: past the first ones shown they
+  // are only counted, so that a huge wrong file costs no memory. The checks
+  // of the whole menus after them add at most a few hundred.
+  bool linesRead = false;
+  auto fault = [&parsed, &linesRead](uint32_t line, std::string reason) {
+    if (linesRead || parsed.faults.size() < kShownFaults) parsed.faults.push_back({line, std::move(reason)});
+    else ++parsed.moreFaults;
+  };
 
   MenuFileText* menu = nullptr;  // nullptr also after a [FILE] line that was refused
   bool skipping = false;         // the lines of a refused [FILE] are not read
@@ -280,7 +300,7 @@ ParsedMenuText parseMenuText(std::string_view text) {
       if (!line.ends_with(']')) {
         fault(number, "a [FILE] line ends with ]");
       } else if (!isMenuFileName(name)) {
-        fault(number, "[" + std::string(line.substr(1, line.size() - 2)) +
+        fault(number, "[" + printable(line.substr(1, line.size() - 2)) +
                           "] is no menu file: HMENUE.INI or UNTER0.INI .. UNTER6.INI");
       } else if (given != parsed.menus.end()) {
         fault(number, "[" + name + "] given twice (first on line " +
@@ -303,7 +323,7 @@ ParsedMenuText parseMenuText(std::string_view text) {
     const std::string key(trimmed(line.substr(0, equals)));
     const std::string_view value = trimmed(line.substr(equals + 1));
     if (!menu) {
-      fault(number, "'" + key + "' before the first [FILE]");
+      fault(number, "'" + printable(key) + "' before the first [FILE]");
       continue;
     }
     std::string bytes, why;
@@ -333,7 +353,7 @@ ParsedMenuText parseMenuText(std::string_view text) {
       continue;
     }
     if (key != "hotkey" && key != "text" && key != "kind" && key != "run" && key != "tail") {
-      fault(number, "unknown key '" + key + "' (button, hotkey, text, kind, run, tail)");
+      fault(number, "unknown key '" + printable(key) + "' (button, hotkey, text, kind, run, tail)");
       continue;
     }
     if (!entry) {
@@ -400,6 +420,8 @@ ParsedMenuText parseMenuText(std::string_view text) {
     }
   }
 
+  linesRead = true;
+
   // The menus one by one, then as a set.
   const MenuFileText* mainMenu = nullptr;
   for (size_t m = 0; m < parsed.menus.size(); ++m) {
@@ -434,6 +456,10 @@ ParsedMenuText parseMenuText(std::string_view text) {
   }
   std::stable_sort(parsed.faults.begin(), parsed.faults.end(),
                    [](const MenuTextFault& a, const MenuTextFault& b) { return a.line < b.line; });
+  if (parsed.faults.size() > kShownFaults) {
+    parsed.moreFaults += uint32_t(parsed.faults.size() - kShownFaults);
+    parsed.faults.resize(kShownFaults);
+  }
   return parsed;
 }
 
@@ -450,7 +476,11 @@ std::string exportMenus() {
 
 int importMenus(std::string_view text, const std::string& source, std::ostream& err) {
   ParsedMenuText parsed = parseMenuText(text);
-  for (const MenuTextFault& f : parsed.faults) err << source << ':' << f.line << ": " << f.reason << '\n';
+  std::string report;
+  for (const MenuTextFault& f : parsed.faults)
+    report += source + ':' + std::to_string(f.line) + ": " + f.reason + '\n';
+  if (parsed.moreFaults) report += source + ": ... and " + std::to_string(parsed.moreFaults) + " more\n";
+  err << report;
   if (!parsed.faults.empty()) return 2;
 
   MenuTable mainMenu;

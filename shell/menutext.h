@@ -50,9 +50,12 @@ struct MenuTextFault {
   uint32_t line;  // 1-based
   std::string reason;
 };
+// At most this many faults are kept; the others are counted.
+constexpr size_t kShownFaults = 100;
 struct ParsedMenuText {
   std::vector<MenuFileText> menus;  // in the order of the text
   std::vector<MenuTextFault> faults;  // in line order; the menus are of no use unless empty
+  uint32_t moreFaults = 0;  // past the first kShownFaults
 };
 
 // Reads the text form and checks it as a whole: each menu with
@@ -64,7 +67,8 @@ ParsedMenuText parseMenuText(std::string_view text);
 // the main menu and the submenus its submenu entries name, as they are shown.
 std::string exportMenus();
 // Writes the menus of `text` through saveMenuSet. Faults go to `err` as
-// "SOURCE:LINE: reason", and then nothing is written; 0 on success, else 2.
+// "SOURCE:LINE: reason" (the first kShownFaults, then how many more), and
+// then nothing is written; 0 on success, else 2.
 int importMenus(std::string_view text, const std::string& source, std::ostream& err);
 
 // The same in a shell run of their own on `machine`.

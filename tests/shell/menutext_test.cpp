@@ -196,6 +196,38 @@ TEST_F(MenuTextTest, EachFaultIsReportedWithItsLineAndNothingIsWritten) {
   }
 }
 
+TEST_F(MenuTextTest, AFileOfManyFaultsShowsTheFirstHundredAndCountsTheRest) {
+  setFiles(sampleMenus());
+  std::string text = "[HMENUE.INI]\n";
+  for (int i = 0; i < 250; ++i) text += "Programm\n";
+  const auto [result, err] = import(text);
+  EXPECT_EQ(result, 2);
+  std::vector<std::string> lines;
+  std::istringstream in(err);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 101u);
+  EXPECT_EQ(lines[0], "m.txt:2: expected [FILE] or KEY = VALUE");
+  EXPECT_EQ(lines[99], "m.txt:101: expected [FILE] or KEY = VALUE");
+  EXPECT_EQ(lines[100], "m.txt: ... and 150 more");
+  EXPECT_EQ(files(), sampleMenus());
+}
+
+TEST_F(MenuTextTest, NamesFromTheFileAreShownWithTheirControlCharactersEscaped) {
+  struct Case {
+    std::string text, err;
+  } cases[] = {
+      {"but\x1b[2Jton = x\n", "1: 'but\\x1B[2Jton' before the first [FILE]"},
+      {"[HMENUE\x07.INI]\n", "1: [HMENUE\\x07.INI] is no menu file: HMENUE.INI or UNTER0.INI .. UNTER6.INI"},
+      {"[HMENUE.INI]\nbutton = P\nhotkey = P\ntext = x\nrun = p\nr\x7Fn = p\n",
+       "6: unknown key 'r\\x7Fn' (button, hotkey, text, kind, run, tail)"},
+  };
+  for (const Case& c : cases) {
+    const auto [result, err] = import(c.text);
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(err.substr(0, err.find('\n')), "m.txt:" + c.err);
+  }
+}
+
 TEST_F(MenuTextTest, AnImportReplacesTheSetAndRemovesTheSubmenuFilesTheOldMainMenuNamed) {
   const std::string oldMain = menuFile({{"Eins", "E", "x", 1, ""}, {"Prog", "P", "x", 0, "p\r\n"},
                                         {"Drei", "D", "x", 1, ""}});
