@@ -15,6 +15,7 @@ constexpr uint16_t kSlotCount = 20;
 constexpr uint16_t kFirstGuardedSlot = 2;
 constexpr uint16_t kFirstFileHandle = 5;  // DOS opens 0..4 for the standard devices
 constexpr uint8_t kReadWrite = 2;
+constexpr uint8_t kReadOnlyAccess = 0;
 constexpr uint8_t kFromStart = 0;
 
 platform::Dos& dos() { return pc().dos(); }
@@ -64,11 +65,14 @@ uint16_t rawOpen(std::string_view name, uint16_t slot) {
   if (slot >= kSlotCount) return fileresult::kRefused;
   uint16_t handle = 0;
   // Only a missing file is created; an existing one whose attributes could
-  // not be cleared must not be created anew, which would empty it.
+  // not be cleared must not be created anew, which would empty it. It is
+  // read as it is (through a link out of the directory, a file of another
+  // user): its writes fail as those of a read-only file do.
   const uint16_t cleared = dos().setAttributes(name, 0);
   uint16_t result = cleared;
   if (cleared == 0) result = dos().openFile(name, kReadWrite, handle);
-  if (cleared == platform::DosFiles::kFileNotFound) result = dos().createFile(name, 0, handle);
+  else if (cleared == platform::DosFiles::kFileNotFound) result = dos().createFile(name, 0, handle);
+  else result = dos().openFile(name, kReadOnlyAccess, handle);
   handleOf(slot) = result == 0 ? handle : 0;
   return result;
 }

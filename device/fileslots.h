@@ -30,7 +30,9 @@ constexpr uint16_t kInvalidHandle = 6;
 // without calling DOS, so no slot ever reaches the console or printer.
 uint16_t rawCreate(std::string_view name, uint16_t slot);
 // Clears the attributes of an existing file, then opens it for reading and
-// writing; a missing file is created empty.
+// writing; a missing file is created empty. An existing file whose
+// attributes cannot be cleared is opened for reading only: writes to it fail
+// with 5.
 uint16_t rawOpen(std::string_view name, uint16_t slot);
 // Leaves the slot as one never opened.
 uint16_t rawClose(uint16_t slot);

@@ -125,12 +125,35 @@ TEST_F(FileSlotsTest, CreateTruncatesAndAFailedOneClearsTheSlot) {
   EXPECT_EQ(readHost("A.TXT"), "");
 }
 
-TEST_F(FileSlotsTest, AFileWhoseAttributesCannotBeClearedIsRefusedNotEmptied) {
+// Read as it is, never emptied: only its writes fail.
+TEST_F(FileSlotsTest, AFileWhoseAttributesCannotBeClearedIsReadOnlyNotEmptied) {
   writeHost("ANWENDER.PAL", "levels", true);
   pc().dos().files().injectFault({1, platform::DiskFaultKind::IoError});
-  EXPECT_EQ(fileOpen("ANWENDER.PAL", 2), platform::DosFiles::kAccessDenied);
-  EXPECT_EQ(fileRead(2, 0, 1, nullptr), platform::DosFiles::kInvalidHandle);
+  EXPECT_EQ(fileOpen("ANWENDER.PAL", 2), 0);
+  char bytes[6] = {};
+  EXPECT_EQ(fileRead(2, 0, 6, bytes), 0);
+  EXPECT_EQ(std::string(bytes, 6), "levels");
+  EXPECT_EQ(fileWrite(2, 0, 2, "xy"), platform::DosFiles::kAccessDenied);
+  EXPECT_EQ(fileClose(2), 0);
   EXPECT_EQ(readHost("ANWENDER.PAL"), "levels");
+}
+
+// A link out of the working directory: its target is read, never written.
+TEST_F(FileSlotsTest, AFileLinkedFromOutsideIsReadAndItsWritesRefused) {
+  const fs::path outside = dir_.parent_path() / (dir_.filename().string() + "-outside.ini");
+  { std::ofstream(outside, std::ios::binary) << "ABCD"; }
+  fs::create_symlink(outside, dir_ / "TARVO.INI");
+  ASSERT_EQ(rawOpen("TARVO.INI", 0), 0);
+  char bytes[4] = {};
+  EXPECT_EQ(rawRead(0, 0, 4, bytes), 0);
+  EXPECT_EQ(std::string(bytes, 4), "ABCD");
+  EXPECT_EQ(rawWrite(0, 0, 2, "\x05\x02"), platform::DosFiles::kAccessDenied);
+  EXPECT_EQ(rawClose(0), 0);
+  EXPECT_EQ(rawSetAttributes("TARVO.INI", 1), platform::DosFiles::kAccessDenied);
+  std::ifstream in(outside, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "ABCD");
+  EXPECT_NE(fs::status(outside).permissions() & fs::perms::owner_write, fs::perms::none) << "made read-only";
+  fs::remove(outside);
 }
 
 // The settings file replaced by a folder while the shell runs: the slot's

@@ -232,6 +232,31 @@ TEST(EndToEnd, StartUpFailuresEndWithOneAndLeaveTheFilesChecked) {
   EXPECT_FALSE(work.readOnly("HMENUE.BAT"));
 }
 
+// The settings, palettes and main menu as links to files of another folder:
+// the shell starts with them and chooses from that menu; the settings
+// window's save through the link fails and leaves the target as it was.
+TEST(EndToEnd, FilesLinkedFromOutsideAreReadAndNeverWritten) {
+  WorkDir work;
+  host::test::TempDir outside;
+  const char* const linked[] = {"STANDARD.PAL", "ANWENDER.PAL", "TARVO.INI", "HMENUE.INI"};
+  std::vector<std::string> before;
+  for (const char* name : linked) {
+    before.push_back(*work.file(name));
+    fs::rename(work.dir().root() / name, outside.root() / name);
+    fs::create_symlink(outside.root() / name, work.dir().root() / name);
+  }
+  // F7, then "+" on the idle time and OK: the save's message shows 2.5 s.
+  const host::test::Finished r = work.run({"key F7", "key Right", "key Enter", "wait 3000", "key x"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(work.file("HMTMP.BAT"), "excel\r\n");
+  for (size_t i = 0; i < std::size(linked); ++i) {
+    SCOPED_TRACE(linked[i]);
+    EXPECT_TRUE(fs::is_symlink(work.dir().root() / linked[i]));
+    EXPECT_EQ(outside.read(linked[i]), before[i]);
+    EXPECT_NE(fs::status(outside.root() / linked[i]).permissions() & fs::perms::owner_write, fs::perms::none);
+  }
+}
+
 // A user's session with the setup editor, then the next start.
 TEST(EndToEnd, MenusMadeInTheSetupEditorShowAtTheNextStart) {
   WorkDir work;
