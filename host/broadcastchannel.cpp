@@ -239,28 +239,35 @@ bool BroadcastChannel::serve(Pending& p, platform::NetWare& netware) {
       return true;  // the sender is gone
     }
   }
-  const size_t lineEnd = p.line.find('\n');
-  if (lineEnd == std::string::npos && !ended && p.line.size() <= kMaxLine + 1) {
+  const LineFraming framed = frameLine(p.line, ended);
+  if (framed.kind == LineFraming::kMore) {
     if (std::chrono::steady_clock::now() - p.since < kLineTimeout) return false;
     reply(p.fd, "refused: no line within 2 seconds");
     return true;
   }
-
-  std::string_view line = std::string_view(p.line).substr(0, lineEnd);
-  if (lineEnd != std::string::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-  if (line.size() > kMaxLine) {
-    reply(p.fd, "refused: longer than " + std::to_string(kMaxLine) + " bytes");
-  } else if (lineEnd != std::string::npos && lineEnd + 1 < p.line.size()) {
-    reply(p.fd, "refused: more than one line");
-  } else if (line.empty()) {
-    reply(p.fd, "refused: empty message");
+  if (framed.kind == LineFraming::kRefused) {
+    reply(p.fd, "refused: " + framed.reason);
   } else if (netware.queuedBroadcasts() >= kMaxQueued) {
     reply(p.fd, "refused: " + std::to_string(kMaxQueued) + " messages are waiting already");
   } else if (reply(p.fd, "ok")) {
     // A sender that gave up waiting has told its user the message failed.
-    netware.queueBroadcast(broadcastText(line));
+    netware.queueBroadcast(broadcastText(framed.line));
   }
   return true;
+}
+
+LineFraming frameLine(std::string_view received, bool ended) {
+  using Max = BroadcastChannel;
+  const size_t lineEnd = received.find('\n');
+  if (lineEnd == std::string_view::npos && !ended && received.size() <= Max::kMaxLine + 1) return {};
+  std::string_view line = received.substr(0, lineEnd);
+  if (lineEnd != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (line.size() > Max::kMaxLine)
+    return {LineFraming::kRefused, {}, "longer than " + std::to_string(Max::kMaxLine) + " bytes"};
+  if (lineEnd != std::string_view::npos && lineEnd + 1 < received.size())
+    return {LineFraming::kRefused, {}, "more than one line"};
+  if (line.empty()) return {LineFraming::kRefused, {}, "empty message"};
+  return {LineFraming::kMessage, line, {}};
 }
 
 int sendBroadcast(const std::string& path, const std::string& text, std::ostream& err) {

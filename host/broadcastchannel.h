@@ -31,6 +31,16 @@ std::string broadcastSocketPath();
 // as blanks, cut to 57 characters.
 std::string broadcastText(std::string_view utf8);
 
+// What the bytes a sender has sent so far make: more to wait for, the line
+// of a message (a view into them), or a refusal with its reason. `ended`:
+// the sender closed its side.
+struct LineFraming {
+  enum Kind { kMore, kMessage, kRefused } kind = kMore;
+  std::string_view line;
+  std::string reason;
+};
+LineFraming frameLine(std::string_view received, bool ended);
+
 class BroadcastChannel {
  public:
   static constexpr size_t kMaxLine = 4096;   // bytes, without the line break
