@@ -28,8 +28,9 @@ struct NetWareConfig {
 };
 
 // A failing disk: the `at`th operation that changes a file (create, write,
-// truncate, rename, delete, attribute change) fails; 0 never.
-enum class DiskFaultKind : uint8_t { DiskFull, IoError, AccessDenied };
+// truncate, rename, delete, attribute change) fails; 0 never. A read fault
+// counts the operations that read one instead (open, read).
+enum class DiskFaultKind : uint8_t { DiskFull, IoError, AccessDenied, ReadError };
 struct DiskFault {
   uint32_t at = 0;
   DiskFaultKind kind = DiskFaultKind::DiskFull;

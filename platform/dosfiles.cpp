@@ -156,7 +156,12 @@ std::string DosFiles::hostPath(const std::string& hostName) const {
 
 bool DosFiles::faultHere() {
   ++changes_;
-  return fault_.at != 0 && changes_ == fault_.at;
+  return fault_.at != 0 && fault_.kind != DiskFaultKind::ReadError && changes_ == fault_.at;
+}
+
+bool DosFiles::readFaultHere() {
+  ++reads_;
+  return fault_.at != 0 && fault_.kind == DiskFaultKind::ReadError && reads_ == fault_.at;
 }
 
 bool DosFiles::staysInside(const std::string& path) const {
@@ -272,6 +277,7 @@ uint16_t DosFiles::openFile(std::string_view name, uint8_t accessMode, uint16_t&
   if (stat(path.c_str(), &st) != 0) return dosError(errno);
   if (!S_ISREG(st.st_mode)) return kAccessDenied;
   if (access != 0 && (isReadOnly(st) || !staysInside(path))) return kAccessDenied;
+  if (readFaultHere()) return kAccessDenied;
   static constexpr int kFlags[3] = {O_RDONLY, O_WRONLY, O_RDWR};
   int fd = ::open(path.c_str(), kFlags[access] | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return dosError(errno);
@@ -297,6 +303,7 @@ uint16_t DosFiles::readFile(uint16_t handle, void* buffer, uint16_t count, uint1
   Entry* e = file(handle);
   if (!e) return kInvalidHandle;
   if (e->access == 1) return kAccessDenied;
+  if (readFaultHere()) return kAccessDenied;
   auto* bytes = static_cast<uint8_t*>(buffer);
   size_t done = 0;
   while (done < count) {

@@ -77,9 +77,11 @@ class DosFiles {
 
   // A failing disk: the fault's operation among those that change files
   // fails; disk full stops a write after half its bytes (a short write) and
-  // refuses anything else. `changes` counts those operations so far.
+  // refuses anything else. A read error fails the fault's open or read of a
+  // file instead. `changes` and `reads` count those operations so far.
   void injectFault(const DiskFault& fault) { fault_ = fault; }
   uint32_t changes() const { return changes_; }
+  uint32_t reads() const { return reads_; }
 
  private:
   struct Entry {
@@ -105,13 +107,15 @@ class DosFiles {
   uint16_t attach(int fd, uint8_t access, uint16_t& handle);
   uint16_t attachDevice(Device device, uint16_t& handle);
 
-  // True when this change is the one the fault hits.
+  // True when this change (or read) is the one the fault hits.
   bool faultHere();
+  bool readFaultHere();
 
   std::string directory_ = ".";
   Entry handles_[kHandleCount];
   DiskFault fault_;
   uint32_t changes_ = 0;
+  uint32_t reads_ = 0;
 };
 
 }  // namespace tarvo::platform

@@ -358,6 +358,34 @@ TEST_F(DosFilesTest, AWriteTheHostStopsShortReportsTheBytesMoved) {
   EXPECT_EQ(fs::file_size(path("FULL.BIN")), 60u);
 }
 
+// A read fault counts the opens and reads of files, a change fault the
+// changes: each hits only its own kind of operation.
+TEST_F(DosFilesTest, AReadFaultFailsTheNthOpenOrReadOfAFile) {
+  writeHost("A.TXT", "alpha");
+  struct Case {
+    uint32_t at;
+    bool openFails, readFails;
+  } cases[] = {{1, true, false}, {2, false, true}, {3, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at);
+    DosFiles& files = dos().files();
+    files.injectFault({0, DiskFaultKind::ReadError});
+    const uint32_t reads = files.reads(), changes = files.changes();
+    files.injectFault({reads + c.at, DiskFaultKind::ReadError});
+    uint16_t handle = 0, moved = 0;
+    char bytes[5] = {};
+    const uint16_t opened = dos().openFile("A.TXT", 2, handle);
+    EXPECT_EQ(opened, c.openFails ? DosFiles::kAccessDenied : 0);
+    if (opened) continue;
+    EXPECT_EQ(dos().readFile(handle, bytes, 5, moved), c.readFails ? DosFiles::kAccessDenied : 0);
+    EXPECT_EQ(moved, c.readFails ? 0 : 5);
+    EXPECT_EQ(dos().writeFile(handle, "x", 1, moved), 0) << "a read fault hit a change";
+    EXPECT_EQ(files.changes(), changes + 1);
+    dos().closeFile(handle);
+  }
+  EXPECT_EQ(readHost("A.TXT"), "xlphax");  // the failed read left the position at 0
+}
+
 TEST_F(DosFilesTest, RenameAndDelete) {
   writeHost("unter1.ini", "one");
   writeHost("UNTER0.INI", "zero");
