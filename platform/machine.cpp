@@ -89,7 +89,7 @@ void Machine::enableInterrupts() {
 }
 
 void Machine::serviceDue() {
-  if (exitRequested_) {
+  if (exitRequested_ && exitHolds_ == 0) {
     exitRequested_ = false;
     endProgram(exitCode_);
   }
@@ -103,7 +103,7 @@ void Machine::serviceDue() {
     if (host_) host_->deliver(*this);
     runDueTimers();
   }
-  if (exitRequested_) {
+  if (exitRequested_ && exitHolds_ == 0) {
     exitRequested_ = false;
     endProgram(exitCode_);
   }

@@ -127,8 +127,21 @@ class Machine {
 
   // Ending the run. endProgram unwinds to the host by throwing ProgramExit.
   [[noreturn]] void endProgram(int code);
-  // A front end asks for the run to end; the next service() ends it.
+  // A front end asks for the run to end; the next service() ends it, unless
+  // an ExitHold stands: then the first service() after the last hold.
   void requestExit(int code) { exitRequested_ = true; exitCode_ = code; }
+  // While one lives, a requested exit waits (a save of several files must
+  // not be cut between two of them).
+  class ExitHold {
+   public:
+    explicit ExitHold(Machine& machine) : machine_(machine) { ++machine_.exitHolds_; }
+    ~ExitHold() { --machine_.exitHolds_; }
+    ExitHold(const ExitHold&) = delete;
+    ExitHold& operator=(const ExitHold&) = delete;
+
+   private:
+    Machine& machine_;
+  };
 
   // Where standard output goes on the host (UTF-8). Default: the process's stdout.
   void setStdoutSink(std::function<void(std::string_view)> sink) { stdoutSink_ = std::move(sink); }
@@ -181,6 +194,7 @@ class Machine {
   int callsUntilClockLook_ = 1;
   bool keyboardByteQueued_ = false;
   bool exitRequested_ = false;
+  int exitHolds_ = 0;
   int exitCode_ = 0;
   uint64_t pictureGeneration_ = 1;
   uint64_t fullPictureGeneration_ = 1;

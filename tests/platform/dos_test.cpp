@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "common/tempdir.h"
 
 namespace tarvo::platform {
 namespace {
@@ -172,6 +174,32 @@ TEST(Dos, EveryServiceDeliversPendingEvents) {
     }
     EXPECT_EQ(code, 42) << "call " << i;
   }
+}
+
+// A save of several files holds a requested exit off until it is done.
+TEST(DosExit, ARequestedExitWaitsForTheLastHold) {
+  Machine m(MachineConfig{}, Clock::makeVirtual({}));
+  tarvo::test::TempDir dir{"tarvo-hold"};
+  m.dos().setWorkingDirectory(dir.path().string());
+  uint16_t handle = 0;
+  int code = -1;
+  try {
+    {
+      Machine::ExitHold outer(m);
+      m.requestExit(7);
+      {
+        Machine::ExitHold inner(m);
+        EXPECT_EQ(m.dos().createFile("A.TXT", 0, handle), 0);
+      }
+      EXPECT_EQ(m.dos().closeFile(handle), 0);
+    }
+    m.dos().createFile("B.TXT", 0, handle);
+  } catch (const ProgramExit& e) {
+    code = e.code;
+  }
+  EXPECT_EQ(code, 7);
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "A.TXT"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "B.TXT"));
 }
 
 }  // namespace
