@@ -201,8 +201,9 @@ Machine settings (default in brackets):
   time           start of the virtual clock, ISO 8601 [2026-01-05T09:05:00]
   dos.fault      N:full | N:io | N:denied: the Nth operation that changes a
                  file fails as a full disk, an I/O error or a refusal;
-                 N:read: the Nth open or read of a file fails; for testing
-                 what is kept [none]
+                 N:read: the Nth open or read of a file fails; N:stop: the
+                 Nth change and every later one fail, as if cut off there;
+                 for testing what is kept [none]
   textscreen     FILE: the text screen found at start, 80 x 25 CP437 bytes
                  or UTF-8 lines [blank]
 

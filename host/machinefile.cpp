@@ -308,12 +308,13 @@ std::string applySetting(MachineConfig& config, const std::string& key, const st
   if (key == "dos.memory.kb") return parseInto(key, value, 0, kMaxDosMemoryKb, config.dosMemoryKb);
   if (key == "timedwait.refused") return parseFlag(key, value, config.timedWaitRefused);
   if (key == "dos.fault") {
-    // N:full | N:io | N:denied | N:read
+    // N:full | N:io | N:denied | N:read | N:stop
     static constexpr std::pair<const char*, DiskFaultKind> kKinds[] = {
-        {"full", DiskFaultKind::DiskFull}, {"io", DiskFaultKind::IoError},
-        {"denied", DiskFaultKind::AccessDenied}, {"read", DiskFaultKind::ReadError}};
+        {"full", DiskFaultKind::DiskFull},       {"io", DiskFaultKind::IoError}, {"denied", DiskFaultKind::AccessDenied},
+        {"read", DiskFaultKind::ReadError}, {"stop", DiskFaultKind::Stop}};
     const size_t colon = value.find(':');
-    if (colon == std::string::npos) return refused(key, "expected N:full, N:io, N:denied or N:read", value);
+    if (colon == std::string::npos)
+      return refused(key, "expected N:full, N:io, N:denied, N:read or N:stop", value);
     DiskFault fault;
     if (std::string why = parseNumber(key, value.substr(0, colon), 0, 0xFFFFFFFF, fault.at); !why.empty())
       return why;

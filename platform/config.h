@@ -29,8 +29,10 @@ struct NetWareConfig {
 
 // A failing disk: the `at`th operation that changes a file (create, write,
 // truncate, rename, delete, attribute change) fails; 0 never. A read fault
-// counts the operations that read one instead (open, read).
-enum class DiskFaultKind : uint8_t { DiskFull, IoError, AccessDenied, ReadError };
+// counts the operations that read one instead (open, read). A stop fails
+// the `at`th change and every later one, as if the program had been cut
+// off there.
+enum class DiskFaultKind : uint8_t { DiskFull, IoError, AccessDenied, ReadError, Stop };
 struct DiskFault {
   uint32_t at = 0;
   DiskFaultKind kind = DiskFaultKind::DiskFull;

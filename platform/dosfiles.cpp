@@ -156,7 +156,8 @@ std::string DosFiles::hostPath(const std::string& hostName) const {
 
 bool DosFiles::faultHere() {
   ++changes_;
-  return fault_.at != 0 && fault_.kind != DiskFaultKind::ReadError && changes_ == fault_.at;
+  if (fault_.at == 0 || fault_.kind == DiskFaultKind::ReadError) return false;
+  return fault_.kind == DiskFaultKind::Stop ? changes_ >= fault_.at : changes_ == fault_.at;
 }
 
 bool DosFiles::readFaultHere() {

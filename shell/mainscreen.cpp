@@ -11,6 +11,7 @@
 #include "device/text.h"
 #include "shell/dialogs.h"
 #include "shell/handoff.h"
+#include "shell/menucommit.h"
 #include "shell/setupeditor.h"
 #include "shell/shell.h"
 #include "shell/startup.h"
@@ -272,6 +273,7 @@ void buildMainMenu() {
 
 int runShell() {
   startUp();
+  clearMenuLeftovers();
   markOuterBatch();
   drawMainScreen();
   buildMainMenu();

@@ -1,11 +1,16 @@
 #include "shell/menufiles.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
+#include "device/device.h"
 #include "device/fileslots.h"
+#include "platform/dos.h"
 #include "platform/dosfiles.h"
+#include "platform/machine.h"
+#include "shell/menucommit.h"
 
 namespace tarvo::shell {
 
@@ -14,35 +19,8 @@ namespace {
 constexpr uint16_t kMenuSlot = 2;
 constexpr uint16_t kNoSubmenu = 9;
 
-// A new menu goes here first, so that a save that fails part-way leaves the
-// old menu file whole.
-constexpr char kTemporaryMenuFile[] = "HMENUE.$$$";
 constexpr uint16_t kSubmenuPositions = 7;
-
-// Menu files moved aside under their names with ".$$O" while a save puts
-// new ones in their place: back under their names when the save fails,
-// deleted once it has succeeded.
-class ParkedFiles {
- public:
-  static std::string parkedName(const std::string& name) { return name.substr(0, name.find('.') + 1) + "$$O"; }
-  // 0 when parked, or when there is no such file to park.
-  uint16_t park(const std::string& name) {
-    const uint16_t result = device::fileRename(name, parkedName(name));
-    if (result == platform::DosFiles::kFileNotFound) return 0;
-    if (result == 0) names_.push_back(name);
-    return result;
-  }
-  bool holds(const std::string& name) const { return std::find(names_.begin(), names_.end(), name) != names_.end(); }
-  void restore() const {
-    for (const std::string& name : names_) device::fileRename(parkedName(name), name);
-  }
-  void drop() const {
-    for (const std::string& name : names_) device::fileRemove(parkedName(name));
-  }
-
- private:
-  std::vector<std::string> names_;
-};
+constexpr uint16_t kCopySlot = 4;
 
 uint32_t recordOffset(uint16_t position, uint16_t fieldOffset) {
   return uint32_t(kRecordSize) * position + fieldOffset;
@@ -72,6 +50,7 @@ void readOtherFields(MenuEntry& entry, uint16_t position) {
 // Records from the start of the file into a fresh table until one is not
 // complete or `limit` are read; the number of complete ones.
 uint16_t readRecords(MenuTable& table, const char* fileName, uint16_t limit) {
+  settleMenuFiles();
   device::fileOpen(fileName, kMenuSlot);
   uint16_t complete = 0;
   while (complete < tableLimit(limit) && readButtonText(table.entries[complete], complete)) {
@@ -104,8 +83,7 @@ uint16_t writeRecord(const MenuEntry& entry, uint16_t position) {
 
 // The table's records into the temporary file; 0 when every write
 // succeeded. A submenu holds program entries only.
-uint16_t writeTemporaryMenu(MenuTable& table, bool mainMenu, uint16_t count,
-                            const std::string& temporary = kTemporaryMenuFile) {
+uint16_t writeTemporaryMenu(MenuTable& table, bool mainMenu, uint16_t count, const std::string& temporary) {
   if (uint16_t result = device::fileCreate(temporary, kMenuSlot)) return result;
   uint16_t result = device::fileresult::kSuccess;
   for (uint16_t p = 0; p < count && result == device::fileresult::kSuccess; ++p) {
@@ -113,6 +91,35 @@ uint16_t writeTemporaryMenu(MenuTable& table, bool mainMenu, uint16_t count,
     result = writeRecord(table.entries[p], p);
   }
   const uint16_t closed = device::fileClose(kMenuSlot);
+  return result ? result : closed;
+}
+
+bool fileExists(const std::string& name) {
+  uint16_t attributes = 0;
+  return device::pc().dos().getAttributes(name, attributes) == 0;
+}
+
+// The bytes of `from` as a new file `to`: whole records, then the bytes of
+// a last one that is not whole.
+uint16_t copyFile(const std::string& from, const std::string& to) {
+  if (uint16_t result = device::rawOpen(from, kMenuSlot)) return result;
+  uint16_t result = device::fileCreate(to, kCopySlot);
+  std::array<uint8_t, kRecordSize> bytes{};
+  uint32_t at = 0;
+  for (uint16_t step = kRecordSize; result == 0 && step > 0;) {
+    const uint16_t read = device::rawRead(kMenuSlot, at, step, bytes.data());
+    if (read == device::fileresult::kShort && step > 1) {
+      step = 1;
+    } else if (read == device::fileresult::kSuccess) {
+      result = device::rawWrite(kCopySlot, at, step, bytes.data());
+      at += step;
+    } else {
+      if (read != device::fileresult::kShort) result = read;
+      step = 0;
+    }
+  }
+  device::rawClose(kMenuSlot);
+  const uint16_t closed = device::fileClose(kCopySlot);
   return result ? result : closed;
 }
 
@@ -145,27 +152,26 @@ MenuTable loadMenuForEditing(const char* fileName, uint16_t limit, uint16_t& loa
 }
 
 uint16_t saveMenu(MenuTable& table, const char* fileName, bool mainMenu, uint16_t loadedCount) {
+  platform::Machine::ExitHold hold(device::pc());
+  settleMenuFiles();
   const uint16_t count = std::min<uint16_t>(table.count, table.entries.size());
-  if (uint16_t result = writeTemporaryMenu(table, mainMenu, count)) {
-    device::fileRemove(kTemporaryMenuFile);
-    return result;
-  }
+  MenuCommit commit;
+  commit.replace(fileName);
+  // A submenu's entries become programs as it is written: it moves no files.
+  uint16_t result = writeTemporaryMenu(table, mainMenu, count, scratchNameOf(fileName));
   // The submenu files follow their entries to their new positions, and the
-  // main menu drops those whose entries went. Every file concerned is parked
-  // first, so that a step that fails can be undone: the menu files are then
-  // as before, or all as saved.
-  struct Move {
-    uint16_t from, to;
-  };
-  std::vector<Move> moves;
+  // main menu drops those whose entries went: each position concerned gets
+  // the file that moves to it, or none.
   std::vector<uint16_t> concerned;
+  std::array<int, kSubmenuPositions> movesFrom;
+  movesFrom.fill(-1);
   auto concern = [&concerned](uint16_t p) {
     if (std::find(concerned.begin(), concerned.end(), p) == concerned.end()) concerned.push_back(p);
   };
   for (uint16_t p = 0; p < count; ++p) {
     const MenuEntry& entry = table.entries[p];
     if (entry.isSubmenu() && entry.submenuFile != p && entry.submenuFile < kSubmenuPositions) {
-      moves.push_back({entry.submenuFile, p});
+      movesFrom[p] = entry.submenuFile;
       concern(entry.submenuFile);
       concern(p);
     }
@@ -174,73 +180,49 @@ uint16_t saveMenu(MenuTable& table, const char* fileName, bool mainMenu, uint16_
     for (uint16_t p = 0; p < tableLimit(loadedCount); ++p)
       if (p >= count || !table.entries[p].isSubmenu()) concern(p);
   }
-  ParkedFiles parked;
-  std::vector<Move> placed;
-  auto undo = [&](uint16_t result) {
-    for (auto m = placed.rbegin(); m != placed.rend(); ++m)
-      device::fileRename(submenuFileName(m->to), ParkedFiles::parkedName(submenuFileName(m->from)));
-    parked.restore();
-    device::fileRemove(kTemporaryMenuFile);
-    return result;
-  };
-  for (uint16_t p : concerned)
-    if (uint16_t result = parked.park(submenuFileName(p))) return undo(result);
-  for (const Move& m : moves) {
-    const std::string from = submenuFileName(m.from);
-    if (!parked.holds(from)) continue;  // nothing to move
-    if (uint16_t result = device::fileRename(ParkedFiles::parkedName(from), submenuFileName(m.to))) return undo(result);
-    placed.push_back(m);
+  for (uint16_t p : concerned) {
+    if (result) break;
+    const std::string from = movesFrom[p] >= 0 ? submenuFileName(uint16_t(movesFrom[p])) : std::string();
+    if (!from.empty() && fileExists(from)) {
+      commit.replace(submenuFileName(p));
+      result = copyFile(from, scratchNameOf(submenuFileName(p)));
+    } else {
+      commit.remove(submenuFileName(p));
+    }
   }
-  if (uint16_t result = device::fileRename(kTemporaryMenuFile, fileName)) return undo(result);
-  // Saved: what stays parked was dropped or replaced.
-  parked.drop();
-  return device::fileresult::kSuccess;
+  if (result) {
+    commit.abandon();
+    return result;
+  }
+  return commit.commit();
 }
 
 uint16_t saveMenuSet(MenuTable& mainMenu, std::array<MenuTable, 7>& submenus, uint16_t loadedCount) {
+  platform::Machine::ExitHold hold(device::pc());
+  settleMenuFiles();
   const uint16_t count = std::min<uint16_t>(mainMenu.count, mainMenu.entries.size());
-  // The files to replace (with a table) or to remove (without), the main
-  // menu last. Each new one is written under its temporary name, each old
-  // one is parked until every step has succeeded.
-  struct File {
-    std::string name;
-    MenuTable* table;
-    bool placed = false;
-    std::string scratch() const { return name.substr(0, name.find('.') + 1) + "$$$"; }
-  };
-  std::vector<File> files;
-  for (uint16_t p = 0; p < kSubmenuPositions; ++p) {
+  // The files to replace (with a table) or to remove (without), each new one
+  // written whole under its scratch name before the commit.
+  MenuCommit commit;
+  uint16_t result = device::fileresult::kSuccess;
+  for (uint16_t p = 0; p < kSubmenuPositions && result == 0; ++p) {
+    const std::string name = submenuFileName(p);
     if (p < count && mainMenu.entries[p].isSubmenu()) {
-      files.push_back({submenuFileName(p), &submenus[p]});
+      commit.replace(name);
+      MenuTable& table = submenus[p];
+      result = writeTemporaryMenu(table, false, std::min<uint16_t>(table.count, table.entries.size()),
+                                  scratchNameOf(name));
     } else if (p < tableLimit(loadedCount)) {
-      files.push_back({submenuFileName(p), nullptr});
+      commit.remove(name);
     }
   }
-  files.push_back({"HMENUE.INI", &mainMenu});
-  ParkedFiles parked;
-  auto undo = [&files, &parked](uint16_t result) {
-    for (File& f : files)
-      if (f.placed) device::fileRemove(f.name);
-    parked.restore();
-    for (File& f : files)
-      if (f.table) device::fileRemove(f.scratch());
+  commit.replace("HMENUE.INI");
+  if (result == 0) result = writeTemporaryMenu(mainMenu, true, count, scratchNameOf("HMENUE.INI"));
+  if (result) {
+    commit.abandon();
     return result;
-  };
-  for (File& f : files) {
-    if (!f.table) continue;
-    const bool main = f.table == &mainMenu;
-    const uint16_t entries = std::min<uint16_t>(f.table->count, f.table->entries.size());
-    if (uint16_t result = writeTemporaryMenu(*f.table, main, entries, f.scratch())) return undo(result);
   }
-  for (File& f : files)
-    if (uint16_t result = parked.park(f.name)) return undo(result);
-  for (File& f : files) {
-    if (!f.table) continue;
-    if (uint16_t result = device::fileRename(f.scratch(), f.name)) return undo(result);
-    f.placed = true;
-  }
-  parked.drop();
-  return device::fileresult::kSuccess;
+  return commit.commit();
 }
 
 std::string submenuFileName(uint16_t position) {

@@ -7,6 +7,7 @@
 #include "device/device.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "shell/menucommit.h"
 #include "shell/shellrun.h"
 
 namespace tarvo::shell {
@@ -503,6 +504,7 @@ int importMenus(std::string_view text, const std::string& source, std::ostream& 
 
 int runMenuExport(platform::Machine& machine, std::ostream& out, std::ostream&) {
   ShellRun run(machine);
+  clearMenuLeftovers();
   out << exportMenus();
   return 0;
 }
@@ -510,6 +512,7 @@ int runMenuExport(platform::Machine& machine, std::ostream& out, std::ostream&) 
 int runMenuImport(platform::Machine& machine, const std::string& text, const std::string& source,
                   std::ostream& err) {
   ShellRun run(machine);
+  clearMenuLeftovers();
   return importMenus(text, source, err);
 }
 

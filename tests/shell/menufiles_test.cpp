@@ -1,12 +1,16 @@
 #include "shell/menufiles.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/dosfiles.h"
+#include "shell/menucommit.h"
 #include "shelltest.h"
 
 namespace tarvo::shell {
@@ -323,6 +327,92 @@ TEST_F(ShellTest, SavingTheMainMenuMovesAndDeletesSubmenuFilesWithTheirEntries) 
     for (uint16_t p = 0; p < t.count; ++p) menu += fileOf(t.entries[p], t.entries[p].kind);
     EXPECT_EQ(readHost("HMENUE.INI"), menu);
   }
+}
+
+// A save cut off after any of its changes (the program killed, the power
+// gone): the next start finds the old menus or the new ones, whole, and no
+// file of the save's own beside them.
+TEST_F(ShellTest, ASaveCutAfterAnyChangeLeavesTheNextStartTheOldSetOrTheNew) {
+  using Files = std::map<std::string, std::string>;
+  const MenuEntry p0 = entry("Prog", 0, 9), s1 = entry("Eins", 1, 1), s2 = entry("Zwei", 1, 2);
+  const Files before = {{"HMENUE.INI", fileOf(p0, 0) + fileOf(s1, 1) + fileOf(s2, 1)},
+                        {"UNTER1.INI", "sub1"},
+                        {"UNTER2.INI", "sub2"}};
+  struct Case {
+    const char* what;
+    std::function<uint16_t()> save;
+    Files after;
+  } cases[] = {
+      // The editor: entry 0 deleted, so both submenu files move down one.
+      {"the setup editor's save",
+       [&] {
+         MenuTable t;
+         t.entries[0] = s1;
+         t.entries[1] = s2;
+         t.count = 2;
+         return saveMenu(t, "HMENUE.INI", true, 3);
+       },
+       {{"HMENUE.INI", fileOf(s1, 1) + fileOf(s2, 1)}, {"UNTER0.INI", "sub1"}, {"UNTER1.INI", "sub2"}}},
+      // An import: new submenus at 0 and 2, none at 1 any more.
+      {"an import's save",
+       [&] {
+         MenuTable main;
+         main.entries[0] = entry("Null", 1, 9);
+         main.entries[1] = p0;
+         main.entries[2] = entry("Zwei", 1, 9);
+         main.count = 3;
+         std::array<MenuTable, 7> submenus{};
+         submenus[0].entries[0] = entry("A", 0, 9);
+         submenus[0].count = 1;
+         submenus[2].entries[0] = entry("B", 0, 9);
+         submenus[2].count = 1;
+         return saveMenuSet(main, submenus, 3);
+       },
+       {{"HMENUE.INI", fileOf(entry("Null", 1, 9), 1) + fileOf(p0, 0) + fileOf(entry("Zwei", 1, 9), 1)},
+        {"UNTER0.INI", fileOf(entry("A", 0, 9), 0)},
+        {"UNTER2.INI", fileOf(entry("B", 0, 9), 0)}}},
+  };
+  platform::DosFiles& files = machine().dos().files();
+  for (const Case& c : cases) {
+    int old = 0, saved = 0;
+    for (uint32_t n = 1;; ++n) {
+      SCOPED_TRACE(testing::Message() << c.what << ", cut at change " << n);
+      for (const std::string& name : hostFiles()) fs::remove(path(name));
+      for (const auto& [name, bytes] : before) writeHost(name, bytes);
+      files.injectFault({0, platform::DiskFaultKind::Stop});
+      const uint32_t start = files.changes();
+      files.injectFault({start + n, platform::DiskFaultKind::Stop});
+      c.save();
+      const bool cut = files.changes() >= start + n;
+      files.injectFault({0, platform::DiskFaultKind::Stop});
+      clearMenuLeftovers();  // what the next start does first
+      Files now;
+      for (const std::string& name : hostFiles()) now[name] = *readHost(name);
+      EXPECT_TRUE(now == before || now == c.after) << "a mixed set after the cut";
+      (now == before ? old : saved) += 1;
+      if (!cut) {
+        EXPECT_EQ(now, c.after);
+        break;
+      }
+    }
+    EXPECT_GT(old, 0) << c.what;
+    EXPECT_GT(saved, 1) << c.what << ": no cut fell after the save's record";
+  }
+}
+
+// Closing the window asks the run to end; a save under way finishes first.
+TEST_F(ShellTest, AnExitAskedForDuringASaveWaitsForItsEnd) {
+  writeHost("UNTER1.INI", "sub1");
+  MenuTable t;
+  t.entries[0] = entry("Eins", 1, 1);
+  t.count = 1;
+  machine().requestExit(1);
+  EXPECT_EQ(saveMenu(t, "HMENUE.INI", true, 2), 0);
+  EXPECT_EQ(readHost("HMENUE.INI"), fileOf(t.entries[0], 1));
+  EXPECT_EQ(readHost("UNTER0.INI"), "sub1");
+  EXPECT_FALSE(readHost("UNTER1.INI"));
+  uint16_t attributes = 0;
+  EXPECT_EQ(exitCodeOf([&] { machine().dos().getAttributes("HMENUE.INI", attributes); }), 1);
 }
 
 TEST_F(ShellTest, ASaveThatCannotWriteItsNewTableChangesNoFile) {
