@@ -32,29 +32,44 @@ uint16_t tableLimit(uint16_t limit) { return std::min<uint16_t>(limit, MenuTable
 // beyond the end of the file stay NUL; the in-memory fields are one byte
 // wider than the file's, so every text stays terminated.
 
-// The button text; false when the read was not complete.
-bool readButtonText(MenuEntry& entry, uint16_t position) {
-  return device::fileRead(kMenuSlot, recordOffset(position, kButtonOffset), kButtonWidth,
-                          entry.buttonText.data()) == device::fileresult::kSuccess;
+// A read's result as a failure to remember: the end of the file is none.
+void noteFailure(uint16_t result, uint16_t& failure) {
+  if (result != device::fileresult::kSuccess && result != device::fileresult::kShort && failure == 0)
+    failure = result;
 }
 
-void readOtherFields(MenuEntry& entry, uint16_t position) {
+// The button text; false when the read was not complete.
+bool readButtonText(MenuEntry& entry, uint16_t position, uint16_t& failure) {
+  const uint16_t result =
+      device::fileRead(kMenuSlot, recordOffset(position, kButtonOffset), kButtonWidth, entry.buttonText.data());
+  noteFailure(result, failure);
+  return result == device::fileresult::kSuccess;
+}
+
+void readOtherFields(MenuEntry& entry, uint16_t position, uint16_t& failure) {
   uint8_t kind[kKindWidth] = {};
-  device::fileRead(kMenuSlot, recordOffset(position, kHotkeyOffset), kHotkeyWidth, entry.hotkey.data());
-  device::fileRead(kMenuSlot, recordOffset(position, kExtraOffset), kExtraWidth, entry.extraText.data());
-  device::fileRead(kMenuSlot, recordOffset(position, kKindOffset), kKindWidth, kind);
-  device::fileRead(kMenuSlot, recordOffset(position, kBatchOffset), kBatchWidth, entry.batchText.data());
+  struct Field {
+    uint16_t offset, width;
+    void* bytes;
+  };
+  const Field fields[] = {{kHotkeyOffset, kHotkeyWidth, entry.hotkey.data()},
+                          {kExtraOffset, kExtraWidth, entry.extraText.data()},
+                          {kKindOffset, kKindWidth, kind},
+                          {kBatchOffset, kBatchWidth, entry.batchText.data()}};
+  for (const Field& f : fields)
+    noteFailure(device::fileRead(kMenuSlot, recordOffset(position, f.offset), f.width, f.bytes), failure);
   entry.kind = uint16_t(kind[0] | kind[1] << 8);
 }
 
 // Records from the start of the file into a fresh table until one is not
-// complete or `limit` are read; the number of complete ones.
-uint16_t readRecords(MenuTable& table, const char* fileName, uint16_t limit) {
+// complete or `limit` are read; the number of complete ones. `failure`: the
+// code of an open or read that failed (not the file's end), else 0.
+uint16_t readRecords(MenuTable& table, const char* fileName, uint16_t limit, uint16_t& failure) {
   settleMenuFiles();
-  device::fileOpen(fileName, kMenuSlot);
+  failure = device::fileOpen(fileName, kMenuSlot);
   uint16_t complete = 0;
-  while (complete < tableLimit(limit) && readButtonText(table.entries[complete], complete)) {
-    readOtherFields(table.entries[complete], complete);
+  while (failure == 0 && complete < tableLimit(limit) && readButtonText(table.entries[complete], complete, failure)) {
+    readOtherFields(table.entries[complete], complete, failure);
     ++complete;
   }
   device::fileClose(kMenuSlot);
@@ -127,15 +142,18 @@ uint16_t copyFile(const std::string& from, const std::string& to) {
 
 MenuTable loadMenu(const char* fileName, uint16_t limit) {
   MenuTable table;
-  const uint16_t complete = readRecords(table, fileName, limit);
+  uint16_t failure = 0;  // what could be read is shown
+  const uint16_t complete = readRecords(table, fileName, limit, failure);
   // A complete record with an empty button text ends the table too.
   while (table.count < complete && table.entries[table.count].buttonText[0] != 0) ++table.count;
   return table;
 }
 
-MenuTable loadMenuForEditing(const char* fileName, uint16_t limit, uint16_t& loadedCount) {
+MenuTable loadMenuForEditing(const char* fileName, uint16_t limit, uint16_t& loadedCount, uint16_t* failure) {
   MenuTable table;
-  const uint16_t complete = readRecords(table, fileName, limit);
+  uint16_t failed = 0;
+  const uint16_t complete = readRecords(table, fileName, limit, failed);
+  if (failure) *failure = failed;
   // One record more than the editor keeps is read and dropped; an empty
   // file still gives one entry to fill in.
   const uint16_t kept = tableLimit(limit) > 0 ? tableLimit(limit) - 1 : 0;

@@ -37,7 +37,10 @@ struct MenuTable {
 };
 
 MenuTable loadMenu(const char* fileName, uint16_t limit);
-MenuTable loadMenuForEditing(const char* fileName, uint16_t limit, uint16_t& loadedCount);
+// `failure` (when given): the code of an open or read that failed, else 0; a
+// menu that could not be read must not be saved over.
+MenuTable loadMenuForEditing(const char* fileName, uint16_t limit, uint16_t& loadedCount,
+                             uint16_t* failure = nullptr);
 // 0 when the menu and its submenu files were written, else the code of the
 // step that failed; nothing was changed then.
 uint16_t saveMenu(MenuTable& table, const char* fileName, bool mainMenu, uint16_t loadedCount);

@@ -492,8 +492,13 @@ int importMenus(std::string_view text, const std::string& source, std::ostream& 
   }
   // The submenu files the present main menu names, as its editor would
   // find them; a missing main menu names none and is not created here.
-  uint16_t loadedCount = 0;
-  if (exists(kMainMenuFile)) loadMenuForEditing(kMainMenuFile, kMainMenuEntries + 1, loadedCount);
+  uint16_t loadedCount = 0, failure = 0;
+  if (exists(kMainMenuFile)) loadMenuForEditing(kMainMenuFile, kMainMenuEntries + 1, loadedCount, &failure);
+  if (failure) {
+    err << source << ": " << kMainMenuFile << " in " << device::pc().dos().workingDirectory()
+        << " cannot be read (DOS error " << failure << "); nothing was changed\n";
+    return 2;
+  }
   if (uint16_t result = saveMenuSet(mainMenu, submenus, loadedCount)) {
     err << source << ": the menu files in " << device::pc().dos().workingDirectory()
         << " could not be written (DOS error " << result << "); nothing was changed\n";

@@ -45,14 +45,17 @@ struct Editor {
   uint16_t capacity() const { return uint16_t(limit - 1); }
 };
 
-void loadForEditing(Editor& e) {
+// False when the menu could not be read: the editor must not save over it.
+bool loadForEditing(Editor& e) {
   device::setTextColour(0);
   device::setTextAlign(kCentred, kBottom);
   device::setFont(1, 0);
   toolkit::openDialog(220, 220, 420, 260, 3, 0);
   device::drawText(320, 247, "Men\x81initialisierung...");
-  e.table = loadMenuForEditing(e.fileName.c_str(), e.limit, e.loadedCount);
+  uint16_t failure = 0;
+  e.table = loadMenuForEditing(e.fileName.c_str(), e.limit, e.loadedCount, &failure);
   toolkit::closeDialog();
+  return failure == 0;
 }
 
 // A label centred on (x, y) with its underline, in `colour`.
@@ -263,7 +266,10 @@ void runSetupEditor(const char* name, uint16_t menuIndex) {
   e.mainMenu = menuIndex > 6;
   e.limit = e.mainMenu ? 8 : 7;
   e.fileName = e.mainMenu ? std::string("HMENUE.INI") : submenuFileName(menuIndex);
-  loadForEditing(e);
+  if (!loadForEditing(e)) {
+    toolkit::showReadFailure();
+    return;
+  }
   drawForm(e, name ? name : "");
 
   for (;;) {

@@ -117,4 +117,6 @@ void showMessage(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t x,
 
 void showSaveFailure() { showMessage(180, 225, 460, 255, 190, 240, "Fehler beim Speichern!"); }
 
+void showReadFailure() { showMessage(180, 225, 460, 255, 190, 240, "Fehler beim Lesen!"); }
+
 }  // namespace tarvo::toolkit

@@ -30,5 +30,7 @@ void drawValueBox(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2);
 void showMessage(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t x, uint16_t y, const char* text);
 // "Fehler beim Speichern!": a save that did not complete.
 void showSaveFailure();
+// "Fehler beim Lesen!": a file that could not be read.
+void showReadFailure();
 
 }  // namespace tarvo::toolkit

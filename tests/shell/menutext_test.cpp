@@ -10,6 +10,7 @@
 #include "host/testfiles.h"
 #include "menurecords.h"
 #include "platform/cp437.h"
+#include "platform/dosfiles.h"
 #include "shelltest.h"
 
 namespace tarvo::shell {
@@ -226,6 +227,19 @@ TEST_F(MenuTextTest, NamesFromTheFileAreShownWithTheirControlCharactersEscaped) 
     EXPECT_EQ(result, 2);
     EXPECT_EQ(err.substr(0, err.find('\n')), "m.txt:" + c.err);
   }
+}
+
+// The main menu names the submenu files an import replaces: one that
+// cannot be read stops the import before it changes anything.
+TEST_F(MenuTextTest, AnImportOverAMainMenuThatCannotBeReadChangesNothing) {
+  setFiles(sampleMenus());
+  platform::DosFiles& dos = machine().dos().files();
+  dos.injectFault({dos.reads() + 1, platform::DiskFaultKind::ReadError});
+  const auto [result, err] = import("[HMENUE.INI]\nbutton = Prog\nhotkey = P\ntext = x\nrun = p\n");
+  EXPECT_EQ(result, 2);
+  EXPECT_NE(err.find("m.txt: HMENUE.INI in "), std::string::npos) << err;
+  EXPECT_NE(err.find("cannot be read (DOS error 5); nothing was changed"), std::string::npos) << err;
+  EXPECT_EQ(files(), sampleMenus());
 }
 
 TEST_F(MenuTextTest, AnImportReplacesTheSetAndRemovesTheSubmenuFilesTheOldMainMenuNamed) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "keyscript.h"
+#include "platform/dosfiles.h"
 #include "menurecords.h"
 #include "screencheck.h"
 #include "shell/mainscreen.h"
@@ -301,6 +302,30 @@ TEST_F(SetupEditorTest, SavingMovesAndDeletesSubmenuFiles) {
   EXPECT_EQ(readHost("HMENUE.INI"), menuFile({{"Sub1", "S", "s", 1, ""}, {"Sub2", "u", "u", 0, "run\r\n"}}));
   files.erase("UNTER1.INI");
   EXPECT_EQ(hostFiles(), files);
+}
+
+// A menu that cannot be read is not edited: the message says so, and the
+// keys meant for the editor (an entry filled in, OK) change no file.
+TEST_F(SetupEditorTest, AMenuThatCannotBeReadIsNotEditedOrSavedOver) {
+  start(kMenu);
+  writeHost("UNTER1.INI", menuFile({{"Tool", "T", "Werkzeug", 0, "tool"}}));
+  const std::set<std::string> files = hostFiles();
+  platform::DosFiles& dos = machine().dos().files();
+  for (uint32_t n : {1u, 2u, 5u}) {  // the open, the first and a later read
+    SCOPED_TRACE(n);
+    dos.injectFault({dos.reads() + n, platform::DiskFaultKind::ReadError});
+    Screen message;
+    capture(message);
+    // The entry an empty read would leave, filled in, and OK.
+    steps({"<wait 300>", "b", "Neu", "<Enter>", "k", "N", "<Enter>", "t", "neu", "<Enter>", "i", "neu", "<Enter>",
+           "<Enter>", "<Enter>", "<wait 3000>", "<Esc>"});
+    runEditor();
+    dos.injectFault({0, platform::DiskFaultKind::ReadError});
+    expectMessage(message, false, "Fehler beim Lesen!");
+    EXPECT_EQ(readHost("HMENUE.INI"), menuFile(kMenu));
+    EXPECT_EQ(readHost("UNTER1.INI"), menuFile({{"Tool", "T", "Werkzeug", 0, "tool"}}));
+    EXPECT_EQ(hostFiles(), files);
+  }
 }
 
 // A save that fails says so and keeps the editor open with what was typed;
