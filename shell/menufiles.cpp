@@ -70,6 +70,10 @@ uint16_t readRecords(MenuTable& table, const char* fileName, uint16_t limit, uin
   uint16_t complete = 0;
   while (failure == 0 && complete < tableLimit(limit) && readButtonText(table.entries[complete], complete, failure)) {
     readOtherFields(table.entries[complete], complete, failure);
+    if (failure) {  // an entry not read whole is not shown, nor run
+      table.entries[complete] = MenuEntry{};
+      break;
+    }
     ++complete;
   }
   device::fileClose(kMenuSlot);

@@ -106,6 +106,7 @@ const std::vector<WritePath>& writePaths() {
 struct Outcome {
   std::optional<int> exitCode;
   uint32_t changes = 0;
+  uint32_t reads = 0;
 };
 
 Outcome runPath(const WritePath& path, const platform::DiskFault& fault,
@@ -141,8 +142,57 @@ Outcome runPath(const WritePath& path, const platform::DiskFault& fault,
   Outcome outcome;
   outcome.exitCode = test::ShellMachine::exitCodeOf([] { runShell(); });
   outcome.changes = m.machine().dos().files().changes();
+  outcome.reads = m.machine().dos().files().reads();
   check(m, outcome.exitCode);
   return outcome;
+}
+
+// What the walk asks of every run: the files and the exit code.
+void expectWholeFiles(const WritePath& path, test::ShellMachine& m, std::optional<int> exitCode) {
+  ASSERT_TRUE(exitCode.has_value());
+  // Exit 0 only with the whole hand-off; leaving with 1 hands nothing over.
+  const auto handoff = m.readHost("HMTMP.BAT");
+  if (*exitCode == 0) {
+    EXPECT_EQ(handoff, path.handoff);
+  } else {
+    EXPECT_EQ(*exitCode, 1);
+    EXPECT_TRUE(!handoff || handoff->empty());
+  }
+  EXPECT_EQ(m.readHost("STANDARD.PAL"), test::ShellMachine::paletteBytes(1));
+  EXPECT_EQ(m.readHost("NORMAL.PAL"), test::ShellMachine::paletteBytes(3));
+  if (!path.saved.count("ANWENDER.PAL")) {
+    EXPECT_EQ(m.readHost("ANWENDER.PAL"), test::ShellMachine::paletteBytes(2));
+  }
+  // The files a save changes: all as before, or all as saved.
+  Files now, before;
+  for (const auto& [name, bytes] : path.saved) {
+    now[name] = m.readHost(name);
+    const auto b = path.before.find(name);
+    before[name] = b != path.before.end()  ? b->second
+                   : name == "ANWENDER.PAL" ? std::optional<std::string>(test::ShellMachine::paletteBytes(2))
+                                            : std::nullopt;
+  }
+  auto describe = [](const Files& files) {
+    std::string text;
+    for (const auto& [name, bytes] : files)
+      text += name + (bytes ? "=" + std::to_string(bytes->size()) + "B:" + bytes->substr(0, 6) : "=none") + " ";
+    return text;
+  };
+  EXPECT_TRUE(now == before || now == path.saved || (!path.savedInstead.empty() && now == path.savedInstead))
+      << "a save left its files half done: " << describe(now) << "instead of " << describe(before) << "or "
+      << describe(path.saved);
+  for (const auto& [name, bytes] : path.before)
+    if (!path.saved.count(name)) {
+      EXPECT_EQ(m.readHost(name), bytes) << name;
+    }
+  // A clean-up that fails after a save may leave a parked old copy
+  // (".$$$", ".$$O"), never anything else.
+  for (const std::string& name : m.hostFiles()) {
+    const bool parkedCopy = name.size() > 4 && (name.ends_with(".$$$") || name.ends_with(".$$O"));
+    EXPECT_TRUE(path.before.count(name) || path.saved.count(name) || name == "STANDARD.PAL" ||
+                name == "ANWENDER.PAL" || name == "NORMAL.PAL" || name == "HMTMP.BAT" || (parkedCopy && now == path.saved))
+        << "left behind: " << name;
+  }
 }
 
 TEST(FaultWalk, EveryFileIsAsBeforeOrWhollyNewAndZeroComesWithTheWholeHandOff) {
@@ -153,54 +203,28 @@ TEST(FaultWalk, EveryFileIsAsBeforeOrWhollyNewAndZeroComesWithTheWholeHandOff) {
       for (uint32_t n = 1;; ++n) {
         SCOPED_TRACE(testing::Message() << path.name << ", change " << n << " fails as " << int(kind));
         const Outcome outcome = runPath(path, {n, kind}, [&](test::ShellMachine& m, std::optional<int> exitCode) {
-          ASSERT_TRUE(exitCode.has_value());
-          // Exit 0 only with the whole hand-off; leaving with 1 hands nothing over.
-          const auto handoff = m.readHost("HMTMP.BAT");
-          if (*exitCode == 0) {
-            EXPECT_EQ(handoff, path.handoff);
-          } else {
-            EXPECT_EQ(*exitCode, 1);
-            EXPECT_TRUE(!handoff || handoff->empty());
-          }
-          EXPECT_EQ(m.readHost("STANDARD.PAL"), test::ShellMachine::paletteBytes(1));
-          EXPECT_EQ(m.readHost("NORMAL.PAL"), test::ShellMachine::paletteBytes(3));
-          if (!path.saved.count("ANWENDER.PAL")) {
-            EXPECT_EQ(m.readHost("ANWENDER.PAL"), test::ShellMachine::paletteBytes(2));
-          }
-          // The files a save changes: all as before, or all as saved.
-          Files now, before;
-          for (const auto& [name, bytes] : path.saved) {
-            now[name] = m.readHost(name);
-            const auto b = path.before.find(name);
-            before[name] = b != path.before.end()  ? b->second
-                           : name == "ANWENDER.PAL" ? std::optional<std::string>(test::ShellMachine::paletteBytes(2))
-                                                    : std::nullopt;
-          }
-          auto describe = [](const Files& files) {
-            std::string text;
-            for (const auto& [name, bytes] : files)
-              text += name + (bytes ? "=" + std::to_string(bytes->size()) + "B:" + bytes->substr(0, 6) : "=none") + " ";
-            return text;
-          };
-          EXPECT_TRUE(now == before || now == path.saved || (!path.savedInstead.empty() && now == path.savedInstead))
-              << "a save left its files half done: " << describe(now) << "instead of " << describe(before) << "or "
-              << describe(path.saved);
-          for (const auto& [name, bytes] : path.before)
-            if (!path.saved.count(name)) {
-              EXPECT_EQ(m.readHost(name), bytes) << name;
-            }
-          // A clean-up that fails after a save may leave a parked old copy
-          // (".$$$", ".$$O"), never anything else.
-          for (const std::string& name : m.hostFiles()) {
-            const bool parkedCopy = name.size() > 4 && (name.ends_with(".$$$") || name.ends_with(".$$O"));
-            EXPECT_TRUE(path.before.count(name) || path.saved.count(name) || name == "STANDARD.PAL" ||
-                        name == "ANWENDER.PAL" || name == "NORMAL.PAL" || name == "HMTMP.BAT" || (parkedCopy && now == path.saved))
-                << "left behind: " << name;
-          }
+          expectWholeFiles(path, m, exitCode);
         });
         if (outcome.changes < n) break;  // the walk has passed the last change
         ++walked;
       }
+    }
+  }
+  RecordProperty("failurePoints", int(walked));
+  EXPECT_GT(walked, 20u);
+}
+
+// The same ways with each open or read of a file failing in turn.
+TEST(FaultWalk, AFailedReadLeavesEveryFileAsBeforeOrWhollyNew) {
+  size_t walked = 0;
+  for (const WritePath& path : writePaths()) {
+    for (uint32_t n = 1;; ++n) {
+      SCOPED_TRACE(testing::Message() << path.name << ", read " << n << " fails");
+      const Outcome outcome =
+          runPath(path, {n, platform::DiskFaultKind::ReadError},
+                  [&](test::ShellMachine& m, std::optional<int> exitCode) { expectWholeFiles(path, m, exitCode); });
+      if (outcome.reads < n) break;
+      ++walked;
     }
   }
   RecordProperty("failurePoints", int(walked));
