@@ -102,6 +102,7 @@ uint16_t MenuCommit::commit() {
   for (const Step& s : steps_) {
     const std::optional<uint16_t> attributes = attributesOf(s.file);
     if (attributes && (*attributes & platform::DosFiles::kDirectory)) {
+      failedFile_ = s.file;
       abandon();
       return platform::DosFiles::kAccessDenied;
     }
@@ -109,15 +110,20 @@ uint16_t MenuCommit::commit() {
   std::string record;
   for (const Step& s : steps_) record += (s.replaces ? "R " : "D ") + s.file + "\r\n";
   record += std::string(kEnd) + "\r\n";
+  failedFile_ = kCommitDraftFile;
   uint16_t result = device::fileCreate(kCommitDraftFile, kRecordSlot);
   if (result == 0) result = device::fileWrite(kRecordSlot, 0, uint16_t(record.size()), record.data());
   const uint16_t closed = device::fileClose(kRecordSlot);
   if (result == 0) result = closed;
-  if (result == 0) result = device::fileRename(kCommitDraftFile, kCommitRecordFile);
+  if (result == 0) {
+    failedFile_ = kCommitRecordFile;
+    result = device::fileRename(kCommitDraftFile, kCommitRecordFile);
+  }
   if (result != 0) {
     abandon();
     return result;
   }
+  failedFile_.clear();
   // Saved. A step that fails now is tried once more here, and else by the
   // next reader.
   if (carryOut(steps_) != 0) carryOut(steps_);

@@ -42,9 +42,12 @@ class MenuCommit {
   uint16_t commit();
   // A save given up before commit(): its scratch files go.
   void abandon() const;
+  // After commit() failed: the file whose step failed.
+  const std::string& failedFile() const { return failedFile_; }
 
  private:
   std::vector<MenuCommitStep> steps_;
+  std::string failedFile_;
 };
 
 // Completes a save whose record is in place. Every reader and writer of the

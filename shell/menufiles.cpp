@@ -219,7 +219,8 @@ uint16_t saveMenu(MenuTable& table, const char* fileName, bool mainMenu, uint16_
   return commit.commit();
 }
 
-uint16_t saveMenuSet(MenuTable& mainMenu, std::array<MenuTable, 7>& submenus, uint16_t loadedCount) {
+uint16_t saveMenuSet(MenuTable& mainMenu, std::array<MenuTable, 7>& submenus, uint16_t loadedCount,
+                     std::string* failedFile) {
   platform::Machine::ExitHold hold(device::pc());
   settleMenuFiles();
   const uint16_t count = std::min<uint16_t>(mainMenu.count, mainMenu.entries.size());
@@ -227,24 +228,27 @@ uint16_t saveMenuSet(MenuTable& mainMenu, std::array<MenuTable, 7>& submenus, ui
   // written whole under its scratch name before the commit.
   MenuCommit commit;
   uint16_t result = device::fileresult::kSuccess;
+  std::string failed;
+  auto write = [&](MenuTable& table, bool main, const std::string& name) {
+    commit.replace(name);
+    result = writeTemporaryMenu(table, main, std::min<uint16_t>(table.count, table.entries.size()), scratchNameOf(name));
+    if (result) failed = scratchNameOf(name);
+  };
   for (uint16_t p = 0; p < kSubmenuPositions && result == 0; ++p) {
-    const std::string name = submenuFileName(p);
-    if (p < count && mainMenu.entries[p].isSubmenu()) {
-      commit.replace(name);
-      MenuTable& table = submenus[p];
-      result = writeTemporaryMenu(table, false, std::min<uint16_t>(table.count, table.entries.size()),
-                                  scratchNameOf(name));
-    } else if (p < tableLimit(loadedCount)) {
-      commit.remove(name);
-    }
+    if (p < count && mainMenu.entries[p].isSubmenu())
+      write(submenus[p], false, submenuFileName(p));
+    else if (p < tableLimit(loadedCount))
+      commit.remove(submenuFileName(p));
   }
-  commit.replace("HMENUE.INI");
-  if (result == 0) result = writeTemporaryMenu(mainMenu, true, count, scratchNameOf("HMENUE.INI"));
-  if (result) {
+  if (result == 0) write(mainMenu, true, "HMENUE.INI");
+  if (result == 0) {
+    result = commit.commit();
+    failed = commit.failedFile();
+  } else {
     commit.abandon();
-    return result;
   }
-  return commit.commit();
+  if (result && failedFile) *failedFile = failed;
+  return result;
 }
 
 std::string submenuFileName(uint16_t position) {

@@ -50,7 +50,9 @@ uint16_t saveMenu(MenuTable& table, const char* fileName, bool mainMenu, uint16_
 // removed. Every new file is written whole before any old one is replaced
 // or removed; 0, or the code of the step that failed, and nothing was
 // changed then.
-uint16_t saveMenuSet(MenuTable& mainMenu, std::array<MenuTable, 7>& submenus, uint16_t loadedCount);
+// `failedFile` (when given): the file whose step failed.
+uint16_t saveMenuSet(MenuTable& mainMenu, std::array<MenuTable, 7>& submenus, uint16_t loadedCount,
+                     std::string* failedFile = nullptr);
 std::string submenuFileName(uint16_t position);
 
 }  // namespace tarvo::shell

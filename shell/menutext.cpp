@@ -499,9 +499,10 @@ int importMenus(std::string_view text, const std::string& source, std::ostream& 
         << " cannot be read (DOS error " << failure << "); nothing was changed\n";
     return 2;
   }
-  if (uint16_t result = saveMenuSet(mainMenu, submenus, loadedCount)) {
-    err << source << ": the menu files in " << device::pc().dos().workingDirectory()
-        << " could not be written (DOS error " << result << "); nothing was changed\n";
+  std::string failed;
+  if (uint16_t result = saveMenuSet(mainMenu, submenus, loadedCount, &failed)) {
+    err << source << ": the menu files in " << device::pc().dos().workingDirectory() << " could not be written ("
+        << (failed.empty() ? std::string() : failed + ": ") << "DOS error " << result << "); nothing was changed\n";
     return 2;
   }
   return 0;

@@ -272,8 +272,9 @@ TEST_F(MenuTextTest, AnImportThatCannotWriteChangesNothing) {
       "[UNTER1.INI]\nbutton = B\nhotkey = B\ntext = b\nrun = b\n";
   std::map<std::string, std::string> before = sampleMenus();
   before["UNTER0.INI"] = "alt0";
+  // The message names the file that could not be written.
   const std::string message = "m.txt: the menu files in " + path("").parent_path().string() +
-                              " could not be written (DOS error ";
+                              " could not be written (";
 
   // A folder the user may not write: the import runs in a child process,
   // which leaves the privileges of the super-user behind first.
@@ -286,7 +287,7 @@ TEST_F(MenuTextTest, AnImportThatCannotWriteChangesNothing) {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
     std::ostringstream err;
     const int result = importMenus(text, "m.txt", err);
-    _exit(result == 2 && err.str().starts_with(message + "5)") ? 0 : 1);
+    _exit(result == 2 && err.str().starts_with(message + "UNTER0.$$$: DOS error 5)") ? 0 : 1);
   }
   int status = -1;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -298,13 +299,13 @@ TEST_F(MenuTextTest, AnImportThatCannotWriteChangesNothing) {
     const char* what;
     std::function<void()> arrange, undo;
     uint16_t error;
+    const char* file;
   } cases[] = {
       {"the main menu's temporary name taken by a folder", [this] { fs::create_directory(path("HMENUE.$$$")); },
-       [this] { fs::remove(path("HMENUE.$$$")); }, platform::DosFiles::kAccessDenied},
+       [this] { fs::remove(path("HMENUE.$$$")); }, platform::DosFiles::kAccessDenied, "HMENUE.$$$"},
       {"a disk that fills up after 250 bytes", [] { test::FileSizeLimit::set(250); },
-       [] { test::FileSizeLimit::lift(); }, 1},
-      // Every new file is whole and UNTER0.INI already moved aside when
-      // UNTER1.INI cannot be.
+       [] { test::FileSizeLimit::lift(); }, 1, "HMENUE.$$$"},
+      // A folder in place of a file the save replaces stops it before its record.
       {"a folder where a submenu file goes",
        [this] {
          fs::remove(path("UNTER1.INI"));
@@ -314,7 +315,7 @@ TEST_F(MenuTextTest, AnImportThatCannotWriteChangesNothing) {
          fs::remove(path("UNTER1.INI"));
          writeHost("UNTER1.INI", before["UNTER1.INI"]);
        },
-       platform::DosFiles::kAccessDenied},
+       platform::DosFiles::kAccessDenied, "UNTER1.INI"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -323,7 +324,7 @@ TEST_F(MenuTextTest, AnImportThatCannotWriteChangesNothing) {
     const auto [result, err] = import(text);
     c.undo();
     EXPECT_EQ(result, 2);
-    EXPECT_EQ(err, message + std::to_string(c.error) + "); nothing was changed\n");
+    EXPECT_EQ(err, message + c.file + ": DOS error " + std::to_string(c.error) + "); nothing was changed\n");
     EXPECT_EQ(files(), before);
   }
 }
