@@ -160,8 +160,11 @@ platform::NetWareConfig localNetWare(const HostFacts& facts) {
     // the id, and other programs' numbers derived from it differ.
     const auto digest = hmacSha256(facts.machineId->data(), facts.machineId->size(), kApplicationKey,
                                    sizeof kApplicationKey);
-    std::memcpy(n.serial, digest.data(), 4);
-    std::memcpy(n.application, digest.data() + 4, 2);
+    // F5 shows each four bits as 0x30 plus their value: digits only, never
+    // the ':' to '?' of 10 to 15.
+    auto digits = [&digest](size_t at) { return uint8_t(digest[at] % 10 << 4 | digest[at + 1] % 10); };
+    for (size_t i = 0; i < 4; ++i) n.serial[i] = digits(2 * i);
+    for (size_t i = 0; i < 2; ++i) n.application[i] = digits(8 + 2 * i);
   }
   return n;
 }

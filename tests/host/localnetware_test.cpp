@@ -42,7 +42,14 @@ TEST(LocalNetWare, AnswersWithTheHostsFacts) {
   EXPECT_EQ(n.connections, 250);
   EXPECT_EQ(n.revision, 0);
   EXPECT_EQ(n.connection, 1);
-  EXPECT_EQ(hex(n.serial, 4) + hex(n.application, 2), "ef1d95be938b");
+  // Every four bits a decimal digit, so that F5 shows digits.
+  EXPECT_EQ(hex(n.serial, 4) + hex(n.application, 2), "999079263267");
+  for (uint8_t seed = 0; seed < 50; ++seed) {
+    facts.machineId->fill(seed);
+    const platform::NetWareConfig other = localNetWare(facts);
+    const std::string shown = hex(other.serial, 4) + hex(other.application, 2);
+    EXPECT_EQ(shown.find_first_not_of("0123456789"), std::string::npos) << shown;
+  }
 
   facts.machineId.reset();
   const platform::NetWareConfig without = localNetWare(facts);
