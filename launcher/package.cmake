@@ -5,10 +5,12 @@ set(CPACK_PACKAGE_NAME tarvo)
 set(CPACK_PACKAGE_VENDOR "Tarvo-Team")
 set(CPACK_PACKAGE_CONTACT "Tarvo-Team <tarvo@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "German graphical menu shell for DOS PCs, on a virtual PC of its own")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Tarvo re-creates a menu shell of the DOS era (VGA 640 x 480, mouse, keyboard,\n"
-    "NetWare broadcasts, screen savers) on a small virtual PC in an SDL2 window.\n"
-    "The outer loop hmenue runs the programs chosen in the menu in the terminal.")
+# One string: several would make a list, whose ";" would show in the
+# package's description.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "Tarvo re-creates a menu shell of the DOS era (VGA 640 x 480, mouse, keyboard,\n"
+       "NetWare broadcasts, screen savers) on a small virtual PC in an SDL2 window.\n"
+       "The outer loop hmenue runs the programs chosen in the menu in the terminal.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY tarvo)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

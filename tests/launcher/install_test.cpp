@@ -122,6 +122,11 @@ TEST_F(Installed, ThePackageHoldsTheSameFilesAndNamesItsLibraries) {
   Finished depends = runProgram({"dpkg-deb", "-f", found.string(), "Depends"}, tmp_.root());
   for (const char* library : {"libc6", "libstdc++6", "libsdl2-2.0-0", "libpng16-16", "libvterm0"})
     EXPECT_NE(depends.out.find(library), std::string::npos) << library << " in " << depends.out;
+
+  // The description's lines as written, none begun by a list's ";".
+  Finished description = runProgram({"dpkg-deb", "-f", found.string(), "Description"}, tmp_.root());
+  EXPECT_EQ(description.out.find(';'), std::string::npos) << description.out;
+  EXPECT_NE(description.out.find("\n Tarvo re-creates a menu shell"), std::string::npos) << description.out;
 }
 
 }  // namespace
