@@ -3,7 +3,8 @@
 # (when run as root; otherwise names the command to run), builds into build/,
 # prepares a working directory from data/ and runs the menu there through
 # the outer loop `launcher/hmenue`, which starts the programs chosen in the menu.
-# Options are passed on to tarvo (see `build/host/tarvo --help`).
+# Options are passed on to tarvo (see `build/host/tarvo --help`); JOBS=N
+# limits the build to N parallel jobs (default: every core).
 #
 # The working directory is $TARVO_HOME, else ${XDG_DATA_HOME:-~/.local/share}/tarvo.
 # It is filled from data/ only while it holds no HMENUE.INI, and no file in
@@ -15,8 +16,12 @@ top=$(cd "$(dirname "$0")" && pwd)
 
 # Before the build, so that nobody waits for it only to be told.
 window=yes
+asks=run
 for arg in "$@"; do
-  case $arg in --headless | --help | --version) window=no ;; esac
+  case $arg in
+    --headless) window=no ;;
+    --help | --version) window=no asks=$arg ;;
+  esac
 done
 if [ "$window" = yes ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "tarvo.sh: no display to open a window on (DISPLAY is not set)." >&2
@@ -25,7 +30,10 @@ if [ "$window" = yes ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]
 fi
 
 tarvo_install_packages
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+case $jobs in
+  '' | *[!0-9]* | 0) echo "tarvo.sh: JOBS must be a number of jobs, not '$jobs'" >&2; exit 2 ;;
+esac
 if [ ! -f "$top/build/CMakeCache.txt" ]; then
   echo "Building tarvo in $top/build (the first time takes a minute or two)"
 else
@@ -33,6 +41,18 @@ else
 fi
 cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 tarvo_build "$top/build" -j "$jobs" --target tarvo tarvo-run
+
+# A question about the program sets nothing up.
+if [ "$asks" = --help ]; then
+  echo "Usage: ./tarvo.sh [TARVO OPTIONS]"
+  echo "Builds tarvo (JOBS=N: N parallel jobs), fills the working directory"
+  echo "\$TARVO_HOME, else \${XDG_DATA_HOME:-~/.local/share}/tarvo, from data/ while it"
+  echo "holds no HMENUE.INI, and runs the menu there through launcher/hmenue,"
+  echo "which passes the options on to tarvo:"
+  echo
+  exec "$top/build/host/tarvo" --help
+fi
+[ "$asks" = --version ] && exec "$top/build/host/tarvo" --version
 
 workdir=${TARVO_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/tarvo}
 mkdir -p "$workdir"

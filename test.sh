@@ -7,7 +7,11 @@ cd "$(dirname "$0")"
 . tools/packages.sh
 . tools/quiet.sh
 tarvo_install_packages
-jobs=$(nproc 2>/dev/null || echo 2)
+# JOBS=N limits the builds and test runs to N parallel jobs.
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+case $jobs in
+  '' | *[!0-9]* | 0) echo "test.sh: JOBS must be a number of jobs, not '$jobs'" >&2; exit 2 ;;
+esac
 
 echo "Building (build/)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
