@@ -152,8 +152,8 @@ TEST_F(SaverSettingsTest, IdleTimeStaysWithinOneToTenAndItsBoxShowsIt) {
     boxOfValue[c.result] = expectedBox;
   }
   // Each value looks different.
-  std::set<std::vector<uint8_t>> distinct;
-  for (const auto& [value, box] : boxOfValue) distinct.insert(box);
+  std::set<std::string> distinct;  // as text: GCC 12 misjudges a set of byte vectors' compare
+  for (const auto& [value, box] : boxOfValue) distinct.insert(std::string(box.begin(), box.end()));
   EXPECT_EQ(distinct.size(), boxOfValue.size());
 }
 
