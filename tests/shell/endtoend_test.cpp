@@ -1,8 +1,10 @@
 // The real tarvo binary, headless, in a fresh working directory per run.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +47,7 @@ class WorkDir {
   }
 
   const host::test::TempDir& dir() const { return dir_; }
+  const host::test::TempDir& scripts() const { return scripts_; }
   std::optional<std::string> file(const std::string& name) const {
     if (!fs::exists(dir_.root() / name)) return std::nullopt;
     std::ifstream in(dir_.root() / name, std::ios::binary);
@@ -255,6 +258,41 @@ TEST(EndToEnd, FilesLinkedFromOutsideAreReadAndNeverWritten) {
     EXPECT_EQ(outside.read(linked[i]), before[i]);
     EXPECT_NE(fs::status(outside.root() / linked[i]).permissions() & fs::perms::owner_write, fs::perms::none);
   }
+}
+
+// A station's working folder on a read-only share, its files another
+// user's: the shell starts with them as they are, and what it cannot write
+// it says, as any failed save.
+TEST(EndToEnd, AReadOnlyWorkingFolderOfAnotherUserRuns) {
+  WorkDir work;
+  const std::string colours = work.scripts().path("menu.png");
+  // Another user (nobody) where the test runs as root, who may write anywhere.
+  std::vector<std::string> asOther;
+  if (geteuid() == 0) asOther = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+  using fs::perms;
+  for (const auto& e : fs::directory_iterator(work.dir().root()))
+    fs::permissions(e.path(), perms::owner_read | perms::group_read | perms::others_read);
+  const perms readable = perms::owner_read | perms::owner_exec | perms::group_read | perms::group_exec |
+                         perms::others_read | perms::others_exec;
+  fs::permissions(work.dir().root(), readable);
+  fs::permissions(work.scripts().root(), perms::all);
+  std::map<std::string, std::string> before;
+  for (const auto& e : fs::directory_iterator(work.dir().root()))
+    before[e.path().filename().string()] = *work.file(e.path().filename().string());
+
+  // The saver settings saved (F7, OK), a program chosen, then leave.
+  const host::test::Finished r = work.run({"colours " + colours, "key F7", "key Enter", "wait 3000", "key x",
+                                           "wait 3000", "key F10", "key Enter"},
+                                          {}, asOther);
+  fs::permissions(work.dir().root(), perms::owner_all);
+  EXPECT_EQ(r.status, 1) << r.err;
+  const host::test::Png menu = host::test::readPng(colours);
+  ASSERT_TRUE(menu.ok) << "no picture of the main menu";
+  EXPECT_EQ(*menu.at(320, 93), 1) << "the main menu's blue title bar";
+  std::map<std::string, std::string> after;
+  for (const auto& e : fs::directory_iterator(work.dir().root()))
+    after[e.path().filename().string()] = *work.file(e.path().filename().string());
+  EXPECT_EQ(after, before);
 }
 
 // A user's session with the setup editor, then the next start.
