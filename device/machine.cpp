@@ -136,6 +136,8 @@ void detectMachine() {
   detectMouse();
 }
 
+bool stationLocked() { return pc().config().locked; }
+
 void captureTextScreen() {
   platform::VideoBios& bios = pc().videoBios();
   for (uint8_t row = 0; row < 25; ++row) {

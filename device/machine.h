@@ -41,6 +41,9 @@ struct MachineState {
 // a mouse driver that does not report version, type and interrupt leaves
 // those three 0.
 void detectMachine();
+// A locked station (the machine setting lock = 1): its user reaches neither
+// the menu editor nor the DOS shell.
+bool stationLocked();
 // The 80 x 25 characters of text page 0, without attributes.
 void captureTextScreen();
 void copyTextScreen(uint8_t* buffer);

@@ -195,6 +195,8 @@ Machine settings (default in brackets):
   mouse.answers24h  0 | 1: the driver knows function 24h [1]
   dos.memory.kb  free conventional memory [400]
   timedwait.refused  0 | 1: the BIOS refuses int 15h AH=83h [0]
+  lock           0 | 1: a locked station: F2 and the editor of an empty
+                 submenu, and F4 (the DOS shell) do nothing [0]
   netware        none | local (this machine's host and login name) | FILE with
                  server, version, connections, revision, connection, user,
                  serial, application lines [none]

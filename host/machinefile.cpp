@@ -307,6 +307,7 @@ std::string applySetting(MachineConfig& config, const std::string& key, const st
   if (key == "mouse.answers24h") return parseFlag(key, value, config.mouseAnswers24h);
   if (key == "dos.memory.kb") return parseInto(key, value, 0, kMaxDosMemoryKb, config.dosMemoryKb);
   if (key == "timedwait.refused") return parseFlag(key, value, config.timedWaitRefused);
+  if (key == "lock") return parseFlag(key, value, config.locked);
   if (key == "dos.fault") {
     // N:full | N:io | N:denied | N:read | N:stop
     static constexpr std::pair<const char*, DiskFaultKind> kKinds[] = {

@@ -60,6 +60,7 @@ struct MachineConfig {
   bool netwareLocal = false;             // "netware = local": the host fills in its own facts
   LocalDateTime time{2026, 1, 5, 1, 9, 5, 0, 0};
   std::vector<uint8_t> textScreen;       // 2000 CP437 bytes, or empty (blank)
+  bool locked = false;                   // a station whose menus and DOS shell the user cannot reach
 };
 
 }  // namespace tarvo::platform

@@ -7,6 +7,7 @@
 #include "device/draw.h"
 #include "device/fileslots.h"
 #include "device/keyboard.h"
+#include "device/machine.h"
 #include "device/palette.h"
 #include "device/text.h"
 #include "shell/dialogs.h"
@@ -290,12 +291,14 @@ int runShell() {
         showHelp();
         break;
       case toolkit::command::kDosShell:
+        if (device::stationLocked()) break;
         if (handOver(shellHandoffText())) leaveShell(0, FadeKind::Plain);
         break;
       case toolkit::command::kLastDosScreen:
         showLastDosScreen(100, 100, 540, 380, 7);
         break;
       case toolkit::command::kSetup:
+        if (device::stationLocked()) break;
         runSetupEditor(nullptr, kMainMenuIndex);
         closeHandoffFile();
         buildMainMenu();

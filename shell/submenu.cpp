@@ -70,6 +70,7 @@ void drawSubmenu(const std::string& name, const MenuTable& menu) {
 SubmenuResult runSubmenu(const char* name, uint16_t position) {
   const MenuTable menu = loadMenuWithNotice(submenuFileName(position).c_str(), 6);
   if (menu.count == 0) {
+    if (device::stationLocked()) return SubmenuResult::Back;  // nothing to choose, nothing to edit
     runSetupEditor(name, position);
     return SubmenuResult::Edited;
   }
@@ -79,6 +80,7 @@ SubmenuResult runSubmenu(const char* name, uint16_t position) {
     const uint8_t code = waitForCommand();
     switch (code) {
       case kSetup:
+        if (device::stationLocked()) break;
         runSetupEditor(name, position);
         return SubmenuResult::Back;
       case 'z':
@@ -94,7 +96,7 @@ SubmenuResult runSubmenu(const char* name, uint16_t position) {
         break;
       case kDosShell:
         // Slot 3 stays open: the main loop's way out closes it.
-        if (!handOver(shellHandoffText())) break;
+        if (device::stationLocked() || !handOver(shellHandoffText())) break;
         return SubmenuResult::HandedOver;
       default: {
         const int i = entryForCode(menu, code);

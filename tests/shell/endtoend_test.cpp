@@ -295,6 +295,28 @@ TEST(EndToEnd, AReadOnlyWorkingFolderOfAnotherUserRuns) {
   EXPECT_EQ(after, before);
 }
 
+// A locked station: F2, the editor of an empty submenu and F4 do nothing;
+// the entries still run.
+TEST(EndToEnd, ALockedStationOpensNeitherTheEditorNorTheDosShell) {
+  for (const bool locked : {false, true}) {
+    SCOPED_TRACE(locked ? "locked" : "not locked");
+    WorkDir work;
+    work.dir().write("UNTER3.INI", "");  // "Werkzeuge!" has an empty submenu
+    const std::string before = work.scripts().path("before.png"), after = work.scripts().path("after.png");
+    const std::string lock = locked ? "lock=1" : "lock=0";
+    const host::test::Finished r = work.run(
+        {"colours " + before, "key F2", "colours " + after, "key Esc", "key k", "key Esc", "key F4", "key x"},
+        {"--set", lock});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const host::test::Png a = host::test::readPng(before), b = host::test::readPng(after);
+    ASSERT_TRUE(a.ok && b.ok);
+    EXPECT_EQ(a.pixels == b.pixels, locked) << "F2 opened the editor";
+    EXPECT_EQ(work.file("UNTER3.INI"), "");
+    // Unlocked, F4 hands over the DOS shell before "x" could choose Excel.
+    EXPECT_EQ(work.file("HMTMP.BAT"), locked ? std::string("excel\r\n") : kShellText);
+  }
+}
+
 // A user's session with the setup editor, then the next start.
 TEST(EndToEnd, MenusMadeInTheSetupEditorShowAtTheNextStart) {
   WorkDir work;
