@@ -26,7 +26,7 @@ constexpr OptionSpec kOptions[] = {
     {"--help", Takes::Nothing},     {"--version", Takes::Nothing},
     {"--export-menus", Takes::Nothing}, {"--import-menus", Takes::Value},
     {"--mouse", Takes::Value},
-    {"--send", Takes::Value},
+    {"--send", Takes::Value},       {"--front-end", Takes::Value},
 };
 
 const OptionSpec* findOption(std::string_view name) {
@@ -49,6 +49,7 @@ bool store(Options& o, std::string_view name, const std::string& value, std::str
   else if (name == "--export-menus") o.exportMenus = true;
   else if (name == "--import-menus") o.importMenus = value;
   else if (name == "--send") o.send = value;
+  else if (name == "--front-end") o.frontEnd = value;
   else if (name == "--set") {
     auto eq = value.find('=');
     if (eq == std::string::npos || eq == 0) {
@@ -75,9 +76,28 @@ bool store(Options& o, std::string_view name, const std::string& value, std::str
   return true;
 }
 
+// The front end `o` names (the table's first when none), its name stored in
+// `o`; nullptr and `error` for a name the table lacks.
+const FrontEnd* chooseFrontEnd(Options& o, FrontEndTable frontEnds, std::string& error) {
+  if (o.headless && !o.frontEnd.empty()) {
+    error = "--headless and --front-end exclude each other";
+    return nullptr;
+  }
+  if (o.headless) o.frontEnd = "headless";
+  const FrontEnd* chosen = o.frontEnd.empty() ? (frontEnds.empty() ? nullptr : frontEnds.front())
+                                              : findFrontEnd(frontEnds, o.frontEnd);
+  if (!chosen) {
+    error = "--front-end needs " + frontEndNames(frontEnds) + ", not '" + o.frontEnd + "'";
+    return nullptr;
+  }
+  o.frontEnd = chosen->name;
+  return chosen;
+}
+
 }  // namespace
 
-bool parseCommandLine(const std::vector<std::string>& args, Options& options, std::string& error) {
+bool parseCommandLine(const std::vector<std::string>& args, Options& options, std::string& error,
+                      FrontEndTable frontEnds) {
   Options o;
   std::vector<std::string_view> given;  // options with a value, which may be given once (--set aside)
   for (size_t i = 0; i < args.size(); ++i) {
@@ -117,8 +137,11 @@ bool parseCommandLine(const std::vector<std::string>& args, Options& options, st
     }
     if (!store(o, name, value, error)) return false;
   }
-  if (!o.help && !o.version && o.send.empty() && o.headless && o.script.empty()) {
-    error = "--headless needs --script FILE";
+  const FrontEnd* frontEnd = chooseFrontEnd(o, frontEnds, error);
+  if (!frontEnd) return false;
+  if (!o.help && !o.version && o.send.empty() && frontEnd->needsScript && o.script.empty()) {
+    error = (o.headless ? std::string("--headless") : "--front-end " + o.frontEnd) +
+            " needs --script FILE";
     return false;
   }
   if (o.exportMenus && !o.importMenus.empty()) {
@@ -159,7 +182,9 @@ std::string helpText() {
 Runs the menu shell once on a fresh virtual PC and exits with its exit code.
 
 Options:
-  --headless            no window; virtual clock; needs --script
+  --front-end NAME      window (the default): an SDL window on the real clock;
+                        headless: no window, a virtual clock, needs --script
+  --headless            short for --front-end headless
   --script FILE         feed the input from FILE; in a window its waits are real time
   --dir DIR             working directory (default: the current one)
   --machine FILE        virtual PC description, key = value lines

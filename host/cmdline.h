@@ -6,12 +6,16 @@
 #include <utility>
 #include <vector>
 
+#include "host/frontend.h"
 #include "platform/config.h"
 
 namespace tarvo::host {
 
 struct Options {
-  bool headless = false;
+  // The front end's name in the table; after parsing, the default's when
+  // none was given.
+  std::string frontEnd;
+  bool headless = false;    // given as --headless, short for --front-end headless
   std::string script;       // empty: no script
   std::string dir;          // empty: the current directory
   std::string machine;      // empty: the default machine
@@ -27,9 +31,10 @@ struct Options {
   std::string send;         // --send TEXT: the broadcast to deliver (empty: none)
 };
 
-// Parses the arguments after the program name. On failure `error` holds the
-// one message to print.
-bool parseCommandLine(const std::vector<std::string>& args, Options& options, std::string& error);
+// Parses the arguments after the program name, choosing among the front ends
+// of `frontEnds`. On failure `error` holds the one message to print.
+bool parseCommandLine(const std::vector<std::string>& args, Options& options, std::string& error,
+                      FrontEndTable frontEnds);
 
 // The machine the options describe: defaults, then the --machine file, then
 // every --set in order. `currentDir` resolves relative file names of --set.

@@ -4,6 +4,21 @@
 
 namespace tarvo::host {
 
+namespace {
+
+std::unique_ptr<platform::HostLink> openHeadless(const FrontEndSetup& setup, std::string& error) {
+  if (!setup.script) {
+    error = "the headless front end needs a script";
+    return nullptr;
+  }
+  return std::make_unique<HeadlessFrontEnd>(*setup.script, setup.input, setup.err);
+}
+
+}  // namespace
+
+const FrontEnd kHeadlessFrontEnd{"headless", FrontEnd::Clock::Virtual, true,
+                                 FrontEnd::Broadcasts::ScriptOnly, openHeadless};
+
 void HeadlessFrontEnd::deliver(platform::Machine& machine) {
   // Before the next event nothing is due and the script has not run out.
   if (ending_ || machine.now() < runner_.nextTime()) return;

@@ -3,6 +3,7 @@
 
 #include <ostream>
 
+#include "host/frontend.h"
 #include "host/hostinput.h"
 #include "host/scriptrunner.h"
 #include "platform/hostlink.h"
@@ -31,5 +32,9 @@ class HeadlessFrontEnd final : public platform::HostLink {
   std::ostream& err_;
   bool ending_ = false;
 };
+
+// The front-end table's entry: a virtual clock, a script needed, broadcasts
+// from the script only.
+extern const FrontEnd kHeadlessFrontEnd;
 
 }  // namespace tarvo::host

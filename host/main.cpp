@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "host/frontends.h"
 #include "host/run.h"
 #include "shell/menutext.h"
 #include "shell/shellmain.h"
@@ -19,5 +20,6 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
   return tarvo::host::run(args, tarvo::shell::shellMain, std::cout, std::cerr,
-                          {tarvo::shell::runMenuExport, tarvo::shell::runMenuImport});
+                          {tarvo::shell::runMenuExport, tarvo::shell::runMenuImport},
+                          tarvo::host::frontEnds());
 }

@@ -9,12 +9,10 @@
 
 #include "host/broadcastchannel.h"
 #include "host/cmdline.h"
-#include "host/headless.h"
 #include "host/hostinput.h"
 #include "host/png.h"
 #include "host/script.h"
 #include "host/scriptrunner.h"
-#include "host/window.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "platform/scanout.h"
@@ -46,11 +44,11 @@ int runMenuText(const Options& options, const MenuText& menuText, const platform
 }  // namespace
 
 int run(const std::vector<std::string>& args, const Program& program, std::ostream& out,
-        std::ostream& err, const MenuText& menuText) {
+        std::ostream& err, const MenuText& menuText, FrontEndTable frontEnds) {
   namespace fs = std::filesystem;
   Options options;
   std::string error;
-  if (!parseCommandLine(args, options, error)) {
+  if (!parseCommandLine(args, options, error, frontEnds)) {
     err << "tarvo: " << error << " (see tarvo --help)\n";
     return 2;
   }
@@ -84,8 +82,10 @@ int run(const std::vector<std::string>& args, const Program& program, std::ostre
   if (options.exportMenus || !options.importMenus.empty())
     return runMenuText(options, menuText, config, dir, out, err);
 
-  platform::Machine machine(config, options.headless ? platform::Clock::makeVirtual(config.time)
-                                                     : platform::Clock::makeReal());
+  const FrontEnd& frontEnd = *findFrontEnd(frontEnds, options.frontEnd);
+  platform::Machine machine(config, frontEnd.clock == FrontEnd::Clock::Virtual
+                                        ? platform::Clock::makeVirtual(config.time)
+                                        : platform::Clock::makeReal());
   machine.dos().setWorkingDirectory(dir.lexically_normal().string());
   MachineInput input(machine);
   std::optional<ScriptRunner> runner;
@@ -93,25 +93,15 @@ int run(const std::vector<std::string>& args, const Program& program, std::ostre
 
   // Declared before the front end, which uses it until it goes.
   std::unique_ptr<BroadcastChannel> channel;
-  std::unique_ptr<platform::HostLink> front;
-  if (options.headless) {
-    front = std::make_unique<HeadlessFrontEnd>(*runner, input, err);
-  } else {
-    auto window = WindowFrontEnd::open(machine, WindowOptions{options.scale, options.fullscreen, options.mouseCapture},
-                                       error, runner ? &*runner : nullptr, &err, &input);
-    if (!window) {
-      err << "tarvo: " << error << '\n';
-      return 2;
-    }
-    // Headless runs take their broadcasts from the script only.
-    if (config.netware) {
-      channel = BroadcastChannel::open(broadcastSocketPath(), error);
-      if (channel)
-        window->setBroadcastChannel(channel.get());
-      else
-        err << "tarvo: no broadcasts through --send: " << error << '\n';
-    }
-    front = std::move(window);
+  if (config.netware && frontEnd.broadcasts == FrontEnd::Broadcasts::Channel) {
+    channel = BroadcastChannel::open(broadcastSocketPath(), error);
+    if (!channel) err << "tarvo: no broadcasts through --send: " << error << '\n';
+  }
+  std::unique_ptr<platform::HostLink> front = frontEnd.open(
+      FrontEndSetup{machine, options, runner ? &*runner : nullptr, input, channel.get(), err}, error);
+  if (!front) {
+    err << "tarvo: " << error << '\n';
+    return 2;
   }
   machine.setHostLink(front.get());
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/frontend.h"
+
 namespace tarvo::platform {
 class Machine;
 }
@@ -23,10 +25,11 @@ struct MenuText {
 };
 
 // Runs `program` (the shell, or a test's own) as the command line `args`
-// (without the program name) asks, writing messages to `out` and `err`.
-// Returns the exit status: the program's, or 2 for a usage, machine or
-// script error, 3 when a headless script ran out.
+// (without the program name) asks, on one of the front ends of `frontEnds`,
+// writing messages to `out` and `err`. Returns the exit status: the
+// program's, or 2 for a usage, machine or script error, 3 when a headless
+// script ran out.
 int run(const std::vector<std::string>& args, const Program& program, std::ostream& out,
-        std::ostream& err, const MenuText& menuText = {});
+        std::ostream& err, const MenuText& menuText, FrontEndTable frontEnds);
 
 }  // namespace tarvo::host

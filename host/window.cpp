@@ -1,6 +1,23 @@
 #include "host/window.h"
 
+#include "host/cmdline.h"
+
 namespace tarvo::host {
+
+namespace {
+
+std::unique_ptr<platform::HostLink> openWindow(const FrontEndSetup& setup, std::string& error) {
+  const Options& o = setup.options;
+  auto window = WindowFrontEnd::open(setup.machine, WindowOptions{o.scale, o.fullscreen, o.mouseCapture},
+                                     error, setup.script, &setup.err, &setup.input);
+  if (window) window->setBroadcastChannel(setup.channel);
+  return window;
+}
+
+}  // namespace
+
+const FrontEnd kWindowFrontEnd{"window", FrontEnd::Clock::Real, false, FrontEnd::Broadcasts::Channel,
+                               openWindow};
 
 std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(platform::Machine& machine,
                                                      const WindowOptions& options,

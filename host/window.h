@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "host/frontend.h"
 #include "host/realtime.h"
 #include "host/windowparts.h"
 
@@ -39,5 +40,9 @@ class WindowFrontEnd final : public RealTimeFrontEnd {
 
   std::unique_ptr<WindowParts> window_;
 };
+
+// The front-end table's entry: the real clock, a script optional, broadcasts
+// through --send too.
+extern const FrontEnd kWindowFrontEnd;
 
 }  // namespace tarvo::host

@@ -69,5 +69,34 @@ TEST(Binary, RunsTheShellInTheWorkingDirectory) {
   EXPECT_EQ(r.err, "tarvo: --dir " + dir.path("nowhere") + ": not a directory\n");
 }
 
+// The front ends by name: --headless is short for --front-end headless, and
+// the window (SDL's dummy driver here) plays the same script in real time.
+TEST(Binary, ChoosesTheFrontEndByName) {
+  test::TempDir dir, work;
+  for (const char* name : {"STANDARD.PAL", "ANWENDER.PAL", "TARVO.INI"})
+    std::filesystem::copy_file(std::filesystem::path(TARVO_SOURCE_DIR) / "data" / name, work.root() / name);
+  const std::string script = dir.write("s.txt", "wait 1500\nkey F10\n");
+  auto r = tarvo({"--front-end", "vnc"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "tarvo: --front-end needs window or headless, not 'vnc' (see tarvo --help)\n");
+  r = tarvo({"--front-end=headless"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "tarvo: --front-end headless needs --script FILE (see tarvo --help)\n");
+
+  r = tarvo({"--headless", "--script", script, "--dir", work.root().string(), "--screenshot", dir.path("short.png")});
+  EXPECT_EQ(r.status, 1) << r.err;
+  r = tarvo({"--front-end=headless", "--script", script, "--dir", work.root().string(), "--screenshot",
+             dir.path("long.png")});
+  EXPECT_EQ(r.status, 1) << r.err;
+  const test::Png shortForm = test::readPng(dir.path("short.png")), longForm = test::readPng(dir.path("long.png"));
+  ASSERT_TRUE(shortForm.ok && longForm.ok);
+  EXPECT_EQ(shortForm.pixels, longForm.pixels) << "the two forms ran differently";
+
+  r = test::runProgram({TARVO_BINARY, "--front-end", "window", "--script", script, "--dir", work.root().string()},
+                       {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "XDG_RUNTIME_DIR=" + dir.root().string()});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.err, "");
+}
+
 }  // namespace
 }  // namespace tarvo::host

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "host/headless.h"
 #include "testfiles.h"
 
 namespace tarvo::host {
 namespace {
 
 using Args = std::vector<std::string>;
+
+// A table as tarvo's: a window on the real clock first, then headless.
+const FrontEnd kWindowLike{"window", FrontEnd::Clock::Real, false, FrontEnd::Broadcasts::Channel, nullptr};
+const FrontEnd* const kFrontEnds[] = {&kWindowLike, &kHeadlessFrontEnd};
 
 TEST(CommandLine, AcceptsEveryOptionInBothForms) {
   Options o;
@@ -16,7 +21,7 @@ TEST(CommandLine, AcceptsEveryOptionInBothForms) {
                                 "pc.txt", "--set", "cpu=386", "--set=vesa.oem=A=B",
                                 "--screenshot=end.png", "--scale", "3", "--fullscreen",
                                 "--mouse", "capture"},
-                               o, error))
+                               o, error, kFrontEnds))
       << error;
   EXPECT_TRUE(o.headless);
   EXPECT_EQ(o.script, "in.txt");
@@ -31,21 +36,21 @@ TEST(CommandLine, AcceptsEveryOptionInBothForms) {
   EXPECT_TRUE(o.mouseCapture);
   EXPECT_FALSE(o.help);
 
-  ASSERT_TRUE(parseCommandLine({}, o, error));
+  ASSERT_TRUE(parseCommandLine({}, o, error, kFrontEnds));
   EXPECT_FALSE(o.headless);
   EXPECT_EQ(o.scale, 0);
   EXPECT_FALSE(o.mouseCapture);
   EXPECT_TRUE(o.settings.empty());
-  ASSERT_TRUE(parseCommandLine({"--mouse=seamless"}, o, error));
+  ASSERT_TRUE(parseCommandLine({"--mouse=seamless"}, o, error, kFrontEnds));
   EXPECT_FALSE(o.mouseCapture);
 
   // --help and --version need nothing else, not even --script for --headless.
-  ASSERT_TRUE(parseCommandLine({"--headless", "--help"}, o, error));
+  ASSERT_TRUE(parseCommandLine({"--headless", "--help"}, o, error, kFrontEnds));
   EXPECT_TRUE(o.help);
-  ASSERT_TRUE(parseCommandLine({"--version"}, o, error));
+  ASSERT_TRUE(parseCommandLine({"--version"}, o, error, kFrontEnds));
   EXPECT_TRUE(o.version);
   // A value may start with "--" when it is joined with "=".
-  ASSERT_TRUE(parseCommandLine({"--script=--odd"}, o, error));
+  ASSERT_TRUE(parseCommandLine({"--script=--odd"}, o, error, kFrontEnds));
   EXPECT_EQ(o.script, "--odd");
 }
 
@@ -77,10 +82,51 @@ TEST(CommandLine, RefusesBadArgumentsWithOneMessage) {
   for (const auto& c : cases) {
     Options o;
     std::string error;
-    EXPECT_FALSE(parseCommandLine(c.args, o, error)) << c.args[0];
+    EXPECT_FALSE(parseCommandLine(c.args, o, error, kFrontEnds)) << c.args[0];
     EXPECT_NE(error.find(c.message), std::string::npos) << "'" << error << "' for " << c.args[0];
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }
+}
+
+TEST(CommandLine, ChoosesAFrontEndOfTheTableTheFirstByDefault) {
+  struct Chosen {
+    Args args;
+    const char* frontEnd;
+  };
+  for (const auto& c : {Chosen{{}, "window"}, Chosen{{"--front-end", "headless", "--script", "s"}, "headless"},
+                        Chosen{{"--headless", "--script", "s"}, "headless"},
+                        Chosen{{"--front-end=window", "--script", "s"}, "window"},
+                        Chosen{{"--front-end", "headless", "--help"}, "headless"}}) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parseCommandLine(c.args, o, error, kFrontEnds)) << error;
+    EXPECT_EQ(o.frontEnd, c.frontEnd) << (c.args.empty() ? "(none)" : c.args[0]);
+  }
+
+  const FrontEnd other{"other", FrontEnd::Clock::Real, false, FrontEnd::Broadcasts::Channel, nullptr};
+  const FrontEnd* const three[] = {&kWindowLike, &kHeadlessFrontEnd, &other};
+  const FrontEnd* const headlessFirst[] = {&kHeadlessFrontEnd, &kWindowLike};
+  struct Refused {
+    Args args;
+    FrontEndTable table;
+    const char* message;
+  };
+  const Refused refused[] = {
+      {{"--front-end", "vnc"}, kFrontEnds, "--front-end needs window or headless, not 'vnc'"},
+      {{"--front-end", "vnc"}, three, "--front-end needs window, headless or other, not 'vnc'"},
+      {{"--front-end", "headless"}, kFrontEnds, "--front-end headless needs --script FILE"},
+      {{}, headlessFirst, "--front-end headless needs --script FILE"},
+      {{"--headless", "--front-end", "window"}, kFrontEnds, "--headless and --front-end exclude each other"},
+      {{"--front-end", "window", "--front-end=headless"}, kFrontEnds, "--front-end given twice"},
+      {{"--front-end"}, kFrontEnds, "--front-end needs a value"},
+  };
+  for (const auto& r : refused) {
+    Options o;
+    std::string error;
+    EXPECT_FALSE(parseCommandLine(r.args, o, error, r.table));
+    EXPECT_EQ(error, r.message);
+  }
+  EXPECT_NE(helpText().find("--front-end NAME"), std::string::npos);
 }
 
 TEST(CommandLine, MachineErrorsNameTheirSource) {
@@ -124,15 +170,15 @@ TEST(CommandLine, HelpNamesOptionsSettingsCommandsAndStatuses) {
 TEST(CommandLine, MenuExportAndImport) {
   Options o;
   std::string error;
-  ASSERT_TRUE(parseCommandLine({"--export-menus", "--dir", "work"}, o, error)) << error;
+  ASSERT_TRUE(parseCommandLine({"--export-menus", "--dir", "work"}, o, error, kFrontEnds)) << error;
   EXPECT_TRUE(o.exportMenus);
   EXPECT_EQ(o.importMenus, "");
-  ASSERT_TRUE(parseCommandLine({"--import-menus=menus.txt"}, o, error)) << error;
+  ASSERT_TRUE(parseCommandLine({"--import-menus=menus.txt"}, o, error, kFrontEnds)) << error;
   EXPECT_FALSE(o.exportMenus);
   EXPECT_EQ(o.importMenus, "menus.txt");
-  EXPECT_FALSE(parseCommandLine({"--import-menus"}, o, error));
+  EXPECT_FALSE(parseCommandLine({"--import-menus"}, o, error, kFrontEnds));
   EXPECT_EQ(error, "--import-menus needs a value");
-  EXPECT_FALSE(parseCommandLine({"--export-menus", "--import-menus", "m.txt"}, o, error));
+  EXPECT_FALSE(parseCommandLine({"--export-menus", "--import-menus", "m.txt"}, o, error, kFrontEnds));
   EXPECT_EQ(error, "--export-menus and --import-menus exclude each other");
   for (const char* word : {"--export-menus", "--import-menus FILE", "[UNTERp.INI]", "hotkey = C", "\\xHH",
                            "FILE:LINE: reason"})

@@ -21,7 +21,7 @@ struct Result {
 
 Result runTarvo(const std::vector<std::string>& args, const Program& program) {
   std::ostringstream out, err;
-  int status = run(args, program, out, err);
+  int status = run(args, program, out, err, {}, coreFrontEnds());
   return {status, out.str(), err.str()};
 }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "host/frontends.h"
 #include "host/run.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
@@ -423,7 +424,7 @@ TEST(WindowOpen, WithoutADisplayTheMessageNamesHeadless) {
   test::TempDir dir;
   std::ostringstream out, err;
   int status = run({"--script", dir.write("s.txt", "wait 1\n")}, [](Machine&) { return 0; }, out,
-                   err);
+                   err, {}, frontEnds());
   EXPECT_EQ(status, 2);
   EXPECT_NE(err.str().find("no display"), std::string::npos) << err.str();
   EXPECT_NE(err.str().find("--headless"), std::string::npos) << err.str();
@@ -729,7 +730,7 @@ TEST_F(WindowX, RunsAScriptInRealTimeAndEndsWhenTheWindowCloses) {
                      for (;;) m.idlePoll();
                      return 0;
                    },
-                   out, err);
+                   out, err, {}, frontEnds());
   EXPECT_EQ(status, 1);
   EXPECT_EQ(err.str(), "");
   EXPECT_TRUE(realClock);

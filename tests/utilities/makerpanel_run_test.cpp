@@ -46,7 +46,7 @@ TEST(MakerPanelRun, CtrlCSlidesThePanelInAndTheNextCtrlCSlidesItOut) {
                                        "key Esc\n");
   std::ostringstream stdoutText, stderrText;
   int status = host::run({"--headless", "--script", script, "--dir", out}, panelProgram, stdoutText,
-                         stderrText);
+                         stderrText, {}, host::coreFrontEnds());
   ASSERT_EQ(status, 1) << stderrText.str();
 
   auto rgbAt = [](const host::test::Png& png, uint32_t x, uint32_t y) {
