@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "host/hostinput.h"
-#include "host/window.h"
+#include "host/window/window.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "shell/shellmain.h"

@@ -13,7 +13,7 @@
 #include "device/device.h"
 #include "device/display.h"
 #include "device/machine.h"
-#include "host/picture.h"
+#include "host/window/picture.h"
 #include "platform/machine.h"
 #include "platform/scanout.h"
 #include "saver/animation.h"

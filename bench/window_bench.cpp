@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "host/window.h"
+#include "host/window/window.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/videobios.h"

@@ -20,10 +20,10 @@
 #include <thread>
 #include <vector>
 
-#include "host/displaywait.h"
 #include "host/run.h"
 #include "platform/machine.h"
 #include "platform/netware.h"
+#include "connect.h"
 #include "subprocess.h"
 #include "testfiles.h"
 
@@ -44,16 +44,7 @@ mode_t modeOf(const fs::path& p) {
   return ::lstat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
-// A plain connection to the socket at `path`, -1 when refused.
-int connectTo(const std::string& path) {
-  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
-  close(fd);
-  return -1;
-}
+using test::connectTo;
 
 // Polls until `done` holds, for at most `limit`.
 template <class Done>
@@ -295,20 +286,6 @@ TEST_F(Channel, RefusesAConnectionFromAnotherUser) {
   }));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
   EXPECT_EQ(machine_.netware().queuedBroadcasts(), 0u);
-}
-
-// A quiet window sleeps on the window system's connection; a sender's
-// connection ends that sleep as a host event does.
-TEST_F(Channel, ASenderWakesTheQuietWait) {
-  auto channel = open();
-  ASSERT_TRUE(channel);
-  DisplayWait wait(nullptr);  // no window system: only the watched socket
-  wait.watch(channel->fd());
-  EXPECT_FALSE(wait.wait(0));
-  const int fd = connectTo(path());
-  ASSERT_GE(fd, 0);
-  EXPECT_TRUE(wait.wait(10'000));
-  close(fd);
 }
 
 // The real tarvo in a window (SDL's dummy video driver) with netware =

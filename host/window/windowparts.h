@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "host/displaywait.h"
-#include "host/picture.h"
 #include "host/realtime.h"
-#include "host/sound.h"
+#include "host/window/displaywait.h"
+#include "host/window/picture.h"
+#include "host/window/sound.h"
 
 struct SDL_Window;
 union SDL_Event;

@@ -1,4 +1,4 @@
-#include "host/sound.h"
+#include "host/window/sound.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "testfiles.h"
+#include "host/testfiles.h"
 
 namespace tarvo::host {
 namespace {

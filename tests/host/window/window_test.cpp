@@ -1,6 +1,6 @@
 // The window front end under SDL's dummy video driver, and in a real X server
 // (Xvfb) where one can be started.
-#include "host/window.h"
+#include "host/window/window.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -11,16 +11,16 @@
 #include <filesystem>
 #include <thread>
 
-#include "host/frontends.h"
+#include "host/frontends/frontends.h"
+#include "host/recording.h"
 #include "host/run.h"
+#include "host/subprocess.h"
+#include "host/testfiles.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/mousedriver.h"
 #include "platform/scanout.h"
 #include "platform/videobios.h"
-#include "recording.h"
-#include "subprocess.h"
-#include "testfiles.h"
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
 #include <SDL_syswm.h>

@@ -1,4 +1,4 @@
-#include "host/displaywait.h"
+#include "host/window/displaywait.h"
 
 #include <poll.h>
 #include <SDL.h>

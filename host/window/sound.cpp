@@ -1,4 +1,4 @@
-#include "host/sound.h"
+#include "host/window/sound.h"
 
 #include <SDL.h>
 

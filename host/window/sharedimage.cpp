@@ -1,4 +1,4 @@
-#include "host/sharedimage.h"
+#include "host/window/sharedimage.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/frontends.h"
+#include "host/frontends/frontends.h"
 #include "host/run.h"
 #include "shell/menutext.h"
 #include "shell/shellmain.h"

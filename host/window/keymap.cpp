@@ -1,4 +1,4 @@
-#include "host/keymap.h"
+#include "host/window/keymap.h"
 
 namespace tarvo::host {
 

@@ -1,7 +1,7 @@
-#include "host/frontends.h"
+#include "host/frontends/frontends.h"
 
 #include "host/headless.h"
-#include "host/window.h"
+#include "host/window/window.h"
 
 namespace tarvo::host {
 

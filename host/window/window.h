@@ -8,7 +8,7 @@
 
 #include "host/frontend.h"
 #include "host/realtime.h"
-#include "host/windowparts.h"
+#include "host/window/windowparts.h"
 
 namespace tarvo::host {
 

@@ -1,4 +1,4 @@
-#include "host/windowsystem.h"
+#include "host/window/windowsystem.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

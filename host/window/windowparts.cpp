@@ -1,12 +1,12 @@
-#include "host/windowparts.h"
+#include "host/window/windowparts.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <string>
 
-#include "host/keymap.h"
-#include "host/windowsystem.h"
+#include "host/window/keymap.h"
+#include "host/window/windowsystem.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "platform/mousedriver.h"

@@ -1,4 +1,4 @@
-#include "host/keymap.h"
+#include "host/window/keymap.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

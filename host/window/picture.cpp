@@ -1,4 +1,4 @@
-#include "host/picture.h"
+#include "host/window/picture.h"
 
 #include <SDL.h>
 
@@ -10,7 +10,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "host/sharedimage.h"
+#include "host/window/sharedimage.h"
 #include "platform/scanout.h"
 
 namespace tarvo::host {
