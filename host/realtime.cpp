@@ -12,11 +12,11 @@
 
 namespace tarvo::host {
 
-RealTimeFrontEnd::RealTimeFrontEnd(platform::Machine& machine, RealTimeDisplay& display,
-                                   RealTimeInput& in, ScriptRunner* script, std::ostream* err,
+RealTimeFrontEnd::RealTimeFrontEnd(platform::Machine& machine, RealTimeDisplay& displayPart,
+                                   RealTimeInput& inputPart, ScriptRunner* script, std::ostream* err,
                                    HostInput* input)
-    : display_(display),
-      in_(in),
+    : displayPart_(displayPart),
+      inputPart_(inputPart),
       machineInput_(input ? nullptr : std::make_unique<MachineInput>(machine)),
       input_(input ? input : machineInput_.get()),
       hold_(machine, *input_),
@@ -37,7 +37,7 @@ void RealTimeFrontEnd::deliver(platform::Machine& machine) {
   // millisecond (every 250 ms while the front end is quiet).
   if (!pumped_ || now - lastPump_ >= (quiet(now) ? kQuietPumpIntervalUs : kPumpIntervalUs))
     pump(machine);
-  display_.tone(machine.speaker().frequency(), now);
+  displayPart_.tone(machine.speaker().frequency(), now);
   presentIfChanged(machine, false);
 }
 
@@ -51,7 +51,7 @@ uint64_t RealTimeFrontEnd::nextEventTime(const platform::Machine& machine) {
 }
 
 bool RealTimeFrontEnd::quiet(uint64_t now) const {
-  return in_.canWaitQuietly() && now - lastActivity_ >= kQuietAfterUs;
+  return inputPart_.canWaitQuietly() && now - lastActivity_ >= kQuietAfterUs;
 }
 
 void RealTimeFrontEnd::sleepUntil(platform::Machine& machine, uint64_t until) {
@@ -67,11 +67,11 @@ void RealTimeFrontEnd::sleepUntil(platform::Machine& machine, uint64_t until) {
     return;
   }
   if (quiet(now)) {
-    if (in_.eventsUnseen()) {
+    if (inputPart_.eventsUnseen()) {
       pump(machine);
       if (!quiet(machine.now())) return;
     }
-    if (in_.waitQuietly(ms, channel_ ? channel_->fd() : -1) ||
+    if (inputPart_.waitQuietly(ms, channel_ ? channel_->fd() : -1) ||
         machine.now() - lastPump_ >= kQuietPumpIntervalUs)
       pump(machine);
     return;
@@ -80,7 +80,7 @@ void RealTimeFrontEnd::sleepUntil(platform::Machine& machine, uint64_t until) {
   // has looked at the host's events already, so a quiet wake-up needs no
   // further look for a while. A broadcast sender cannot wake it: while a
   // channel is open it looks at that every 10 ms.
-  if (in_.waitForEvent(channel_ ? std::min(ms, 10) : ms)) {
+  if (inputPart_.waitForEvent(channel_ ? std::min(ms, 10) : ms)) {
     pump(machine);
   } else {
     lastPump_ = machine.now();
@@ -97,7 +97,7 @@ void RealTimeFrontEnd::pump(platform::Machine& machine) {
   lastPump_ = machine.now();
   pollChannel(machine);
   hold_.beginPump(lastPump_);
-  if (in_.pump(machine, hold_)) lastActivity_ = lastPump_;
+  if (inputPart_.pump(machine, hold_)) lastActivity_ = lastPump_;
 }
 
 void RealTimeFrontEnd::presentIfChanged(platform::Machine& machine, bool waiting) {
@@ -115,7 +115,7 @@ void RealTimeFrontEnd::presentIfChanged(platform::Machine& machine, bool waiting
   const platform::Frame& frame = scanout.frame();  // scans out what changed
   // A change that left the picture as it was (a register written with the
   // value it had) sends nothing.
-  const int sent = display_.show(frame, scanout.changes());
+  const int sent = displayPart_.show(frame, scanout.changes());
   if (sent > 0) {
     lastPresent_ = now;
     if (firstPresentAt_ == kNever) firstPresentAt_ = now;
@@ -125,7 +125,7 @@ void RealTimeFrontEnd::presentIfChanged(platform::Machine& machine, bool waiting
 }
 
 void RealTimeFrontEnd::present(const platform::Frame& frame) {
-  display_.showWhole(frame);
+  displayPart_.showWhole(frame);
   ++framesPresented_;
 }
 

@@ -47,7 +47,7 @@ class RealTimeInput {
   // before a button release that `to` holds (that and what follows stay
   // queued). True when it handled any event.
   virtual bool pump(platform::Machine& machine, ButtonHold& to) = 0;
-  // Sleeps up to `ms` milliseconds; true when a host event came meanwhile.
+  // Sleeps up to `ms` milliseconds, until a host event comes; true when one did.
   virtual bool waitForEvent(int ms) = 0;
   // True when it can sleep on a descriptor of its own, which costs less than
   // waitForEvent() and sees only what arrives there.
@@ -79,10 +79,10 @@ class RealTimeFrontEnd : public platform::HostLink {
 
   // Input goes to the machine's units unless `input` is given; `script`
   // (optional) is played in real time; its errors are written to `err`. The
-  // parts outlive the core.
-  RealTimeFrontEnd(platform::Machine& machine, RealTimeDisplay& display, RealTimeInput& in,
-                   ScriptRunner* script = nullptr, std::ostream* err = nullptr,
-                   HostInput* input = nullptr);
+  // core uses the parts until it goes; it does not own them.
+  RealTimeFrontEnd(platform::Machine& machine, RealTimeDisplay& displayPart,
+                   RealTimeInput& inputPart, ScriptRunner* script = nullptr,
+                   std::ostream* err = nullptr, HostInput* input = nullptr);
   RealTimeFrontEnd(const RealTimeFrontEnd&) = delete;
   RealTimeFrontEnd& operator=(const RealTimeFrontEnd&) = delete;
 
@@ -110,8 +110,8 @@ class RealTimeFrontEnd : public platform::HostLink {
   // `waiting`: the program is about to wait.
   void presentIfChanged(platform::Machine& machine, bool waiting);
 
-  RealTimeDisplay& display_;
-  RealTimeInput& in_;
+  RealTimeDisplay& displayPart_;
+  RealTimeInput& inputPart_;
   std::unique_ptr<MachineInput> machineInput_;
   HostInput* input_;
   ButtonHold hold_;
