@@ -21,7 +21,6 @@ using namespace platform;
 
 namespace {
 
-constexpr size_t kMaxFileBytes = 65536;
 constexpr uint32_t kMaxDosMemoryKb = (0xA000 - Memory::kDosPoolSegment) / 64;  // below video memory
 constexpr uint32_t kMaxVersion = 255 * 100 + 99;               // major fits a byte
 constexpr size_t kMaxNameLength = 47;                          // NetWare server and user names
@@ -186,8 +185,9 @@ std::string directoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Reads a whole small file; on failure `error` says why, naming the file.
-bool readSmallFile(const std::string& path, std::string& content, std::string& error) {
+}  // namespace
+
+bool readSmallFile(const std::string& path, std::string& content, std::string& error, size_t maxBytes) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     error = path + ": cannot open: " + std::strerror(errno);
@@ -199,8 +199,8 @@ bool readSmallFile(const std::string& path, std::string& content, std::string& e
     error = path + ": cannot read: " + std::strerror(errno);
   } else if (!S_ISREG(st.st_mode)) {
     error = path + ": not a regular file";
-  } else if (size_t(st.st_size) > kMaxFileBytes) {
-    error = path + ": too large (more than " + std::to_string(kMaxFileBytes) + " bytes)";
+  } else if (size_t(st.st_size) > maxBytes) {
+    error = path + ": too large (more than " + std::to_string(maxBytes) + " bytes)";
   } else {
     content.assign(size_t(st.st_size), '\0');
     size_t done = 0;
@@ -223,6 +223,8 @@ bool readSmallFile(const std::string& path, std::string& content, std::string& e
   return ok;
 }
 
+namespace {
+
 // Splits `content` into lines (LF or CR LF); a final line break starts no line.
 std::vector<std::string_view> splitLines(std::string_view content) {
   std::vector<std::string_view> lines;
@@ -241,7 +243,7 @@ std::vector<std::string_view> splitLines(std::string_view content) {
 bool readKeyValueFile(const std::string& path, std::string& error,
                       const std::function<std::string(const std::string&, const std::string&)>& apply) {
   std::string content;
-  if (!readSmallFile(path, content, error)) return false;
+  if (!readSmallFile(path, content, error, kMaxSettingsFileBytes)) return false;
   if (content.find('\0') != std::string::npos || !isValidUtf8(content)) {
     error = path + ": not a text file";
     return false;
@@ -383,7 +385,7 @@ bool loadNetWareFile(NetWareConfig& netware, const std::string& path, std::strin
 bool loadTextScreen(std::vector<uint8_t>& screen, const std::string& path, std::string& error) {
   constexpr size_t kCells = size_t(kScreenColumns) * kScreenRows;
   std::string content;
-  if (!readSmallFile(path, content, error)) return false;
+  if (!readSmallFile(path, content, error, kMaxSettingsFileBytes)) return false;
   if (content.size() == kCells) {
     screen.assign(content.begin(), content.end());
     return true;

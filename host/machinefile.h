@@ -21,4 +21,10 @@ bool loadNetWareFile(platform::NetWareConfig& netware, const std::string& path, 
 // A text screen file: exactly 2000 CP437 bytes, or UTF-8 lines (at most 25 of 80).
 bool loadTextScreen(std::vector<uint8_t>& screen, const std::string& path, std::string& error);
 
+// The most a machine, NetWare or text screen file may hold.
+inline constexpr size_t kMaxSettingsFileBytes = 65536;
+// Reads a whole regular file of at most `maxBytes`, never blocking on a FIFO
+// or a device; on failure `error` says why, naming the file.
+bool readSmallFile(const std::string& path, std::string& content, std::string& error, size_t maxBytes);
+
 }  // namespace tarvo::host

@@ -1,15 +1,14 @@
 #include "host/run.h"
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <iterator>
 #include <system_error>
 
 #include "host/broadcastchannel.h"
 #include "host/cmdline.h"
 #include "host/hostinput.h"
+#include "host/machinefile.h"
 #include "host/png.h"
 #include "host/script.h"
 #include "host/scriptrunner.h"
@@ -31,11 +30,12 @@ int runMenuText(const Options& options, const MenuText& menuText, const platform
   platform::Machine machine(config, platform::Clock::makeVirtual(config.time));
   machine.dos().setWorkingDirectory(dir.lexically_normal().string());
   if (options.exportMenus) return menuText.exportMenus(machine, out, err);
-  std::ifstream in(options.importMenus, std::ios::binary);
-  std::string text;
-  if (in) text.assign(std::istreambuf_iterator<char>(in), {});
-  if (!in || in.bad()) {
-    err << "tarvo: --import-menus " << options.importMenus << ": cannot read it\n";
+  // Far more than eight menus of the longest entries take, so that a wrong
+  // file of any size costs no more than this to read.
+  constexpr size_t kMaxMenuTextBytes = 1 << 20;
+  std::string text, error;
+  if (!readSmallFile(options.importMenus, text, error, kMaxMenuTextBytes)) {
+    err << "tarvo: --import-menus " << error << '\n';
     return 2;
   }
   return menuText.importMenus(machine, text, options.importMenus, err);

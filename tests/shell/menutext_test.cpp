@@ -1,5 +1,6 @@
 #include "shell/menutext.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -389,6 +390,33 @@ std::vector<uint8_t> mainWindow(const host::test::TempDir& dir, const host::test
   for (uint32_t y = 80; y <= 440; ++y)
     for (uint32_t x = 40; x <= 600; ++x) window.push_back(*picture.at(x, y));
   return window;
+}
+
+// What cannot be read as a menus text ends the import with 2 and a message
+// naming it: never a crash, a wait on a FIFO or a file read whole however big.
+TEST(MenuTextRun, AnImportFromWhatIsNoReadableTextSaysSo) {
+  host::test::TempDir dir, scratch;
+  for (const char* name : {"STANDARD.PAL", "ANWENDER.PAL", "TARVO.INI", "HMENUE.INI", "UNTER1.INI"})
+    fs::copy_file(kSource / "data" / name, dir.root() / name);
+  ASSERT_EQ(mkfifo(scratch.path("fifo").c_str(), 0600), 0);
+  {
+    std::ofstream big(scratch.path("big.txt"), std::ios::binary);
+    big << "[HMENUE.INI]\n" << std::string(2 << 20, '#');
+  }
+  const struct {
+    std::string path, reason;
+  } cases[] = {
+      {scratch.root().string(), ": not a regular file"},
+      {scratch.path("missing.txt"), ": cannot open: No such file or directory"},
+      {scratch.path("fifo"), ": not a regular file"},
+      {scratch.path("big.txt"), ": too large (more than 1048576 bytes)"},
+  };
+  for (const auto& c : cases) {
+    const auto r = tarvo({"--import-menus", c.path, "--dir", dir.root().string()});
+    EXPECT_EQ(r.status, 2) << c.path;
+    EXPECT_EQ(r.err, "tarvo: --import-menus " + c.path + c.reason + "\n");
+    EXPECT_EQ(sourceFile(dir.root() / "HMENUE.INI"), sourceFile("data/HMENUE.INI"));
+  }
 }
 
 TEST(MenuTextRun, TheNextStartShowsTheImportedMenus) {
