@@ -2,6 +2,8 @@
 // each start, leaves a chosen HMTMP.BAT and exits with a chosen code.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <optional>
 
 #include "process.h"
@@ -17,6 +19,7 @@ const std::string kShellHandoff =
 struct Round {
   int code;
   std::optional<std::string> handoff = std::nullopt;  // left as HMTMP.BAT; @LOG@ stands for the log's path
+  int signal = 0;  // sent to the loop before the stand-in ends
 };
 
 class OuterLoop : public ::testing::Test {
@@ -40,6 +43,7 @@ class OuterLoop : public ::testing::Test {
               "done\n"
               "echo \"$line\" >>\"$stub/log\"\n"
               "[ -f \"$stub/handoff.$k\" ] && cp -- \"$stub/handoff.$k\" \"$dir/HMTMP.BAT\"\n"
+              "[ -f \"$stub/signal.$k\" ] && kill -\"$(cat \"$stub/signal.$k\")\" \"$PPID\"\n"
               "exit \"$(cat \"$stub/code.$k\")\"\n",
               true);
     writeFile(stub_ / "shell", "#!/bin/sh\necho \"shell|$(pwd)\" >>'" + log().string() + "'\n", true);
@@ -64,6 +68,7 @@ class OuterLoop : public ::testing::Test {
           text.replace(at, 5, log().string());
         writeFile(stub_ / ("handoff." + n), text);
       }
+      if (rounds[i].signal) writeFile(stub_ / ("signal." + n), std::to_string(rounds[i].signal));
     }
     std::vector<std::string> argv = before;
     argv.push_back(hmenue);
@@ -271,6 +276,31 @@ TEST_F(OuterLoop, ACommandThatFailsWithoutATerminalIsExplained) {
   // A command that succeeds needs no word.
   f = run({{0, "true\r\n"}, {1}}, {}, std::nullopt, kHmenue, {}, {"setsid", "-w"});
   EXPECT_EQ(f.err, "");
+}
+
+// A folder named relatively is the one below the current folder, whatever
+// CDPATH offers under the same name.
+TEST_F(OuterLoop, TheWorkingFolderIgnoresCdpath) {
+  const fs::path decoy = tmp_.root() / "decoy";
+  fs::create_directories(decoy / "work");
+  Finished f = run({{0, "pwd >>@LOG@\r\n"}, {1}}, {"--dir", "work"}, tmp_.root(), kHmenue, {"CDPATH=" + decoy.string()});
+  EXPECT_EQ(f.status, 0) << f.err;
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"tarvo|--dir|work", work_.string(), "tarvo|--dir|work" + again().substr(5)}));
+}
+
+// Ended by a signal, the loop takes its folder of the last commands with
+// it and ends by that signal.
+TEST_F(OuterLoop, TerminationAndHangUpLeaveNoTemporaryFolder) {
+  for (int s : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(s);
+    const fs::path scratch = tmp_.root() / ("tmp" + std::to_string(s));
+    fs::create_directories(scratch);
+    Finished f = run({{0, "echo ran >>@LOG@\r\n", s}, {1}}, {}, std::nullopt, kHmenue, {"TMPDIR=" + scratch.string()},
+                     {"/bin/sh", "-c", "\"$@\"; echo \"status $?\" >&2", "sh"});
+    EXPECT_NE(f.err.find("status " + std::to_string(128 + s)), std::string::npos) << f.err;
+    EXPECT_EQ(logLines(), std::vector<std::string>{"tarvo"});
+    EXPECT_TRUE(fs::is_empty(scratch));
+  }
 }
 
 }  // namespace
