@@ -3,13 +3,12 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "launcher/relay.h"
 #include "launcher/screen.h"
+#include "launcher/screenfile.h"
 
 namespace {
 
@@ -51,9 +50,8 @@ int main(int argc, char** argv) {
   Screen screen(kPictureRows, kPictureColumns);
   const int status = isatty(STDIN_FILENO) ? runInTerminal(command, screen) : runWithPipes(command, screen);
 
-  const std::string picture = screen.picture();
-  std::ofstream file(screenFile, std::ios::binary | std::ios::trunc);
-  if (!(file << picture) || !file.flush())
-    std::fprintf(stderr, "tarvo-run: cannot write %s: %s\n", screenFile.c_str(), std::strerror(errno));
+  std::string error;
+  if (!writeScreenFile(screenFile, screen.picture(), error))
+    std::fprintf(stderr, "tarvo-run: cannot write %s: %s\n", screenFile.c_str(), error.c_str());
   return status;
 }
