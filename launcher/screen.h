@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "launcher/vtguard.h"
+
 struct VTerm;
 
 namespace tarvo::launcher {
@@ -20,8 +22,9 @@ class Screen {
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
 
-  // Bytes as a terminal receives them (UTF-8, control sequences).
+  // Bytes as a terminal receives them (UTF-8, control sequences), any at all.
   void feed(const char* bytes, size_t length);
+  // Sizes beyond those of real terminals are taken as the nearest.
   void resize(int rows, int columns);
 
   // 80 x 25 bytes of code page 437, row by row: the row of the cursor at
@@ -31,7 +34,12 @@ class Screen {
   std::string picture() const;
 
  private:
+  void write(std::string_view bytes);
+  // Moves a cursor outside the screen back onto it.
+  void keepCursorOnScreen();
+
   VTerm* vt_;
+  VtGuard guard_;
 };
 
 }  // namespace tarvo::launcher
