@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "launcher/emulator.h"
 #include "launcher/relay.h"
-#include "launcher/screen.h"
 #include "launcher/screenfile.h"
 
 namespace {
@@ -16,7 +16,8 @@ constexpr char kUsage[] =
     "Usage: tarvo-run [--screen FILE] [--] COMMAND [ARGUMENT...]\n"
     "Runs COMMAND in a pseudo-terminal (or with its output through pipes when\n"
     "standard input is no terminal) and writes the last 80 x 25 of its screen\n"
-    "as code page 437 to FILE (default LASTSCRN.TXT). Exits with COMMAND's status.\n";
+    "as code page 437 to FILE (default LASTSCRN.TXT). Exits with COMMAND's status,\n"
+    "or by the signal that ended the run.\n";
 
 int usage(const char* why) {
   std::fprintf(stderr, "tarvo-run: %s\n%s", why, kUsage);
@@ -47,11 +48,13 @@ int main(int argc, char** argv) {
   const std::vector<std::string> command(argv + i, argv + argc);
 
   using namespace tarvo::launcher;
-  Screen screen(kPictureRows, kPictureColumns);
-  const int status = isatty(STDIN_FILENO) ? runInTerminal(command, screen) : runWithPipes(command, screen);
+  Emulator emulator;
+  Outcome outcome = isatty(STDIN_FILENO) ? runInTerminal(command, emulator) : runWithPipes(command, emulator);
 
   std::string error;
-  if (!writeScreenFile(screenFile, screen.picture(), error))
+  if (!writeScreenFile(screenFile, emulator.picture(), error))
     std::fprintf(stderr, "tarvo-run: cannot write %s: %s\n", screenFile.c_str(), error.c_str());
-  return status;
+  if (!outcome.signal) outcome.signal = signalSinceTheRun();
+  if (outcome.signal) endBySignal(outcome.signal);
+  return outcome.status;
 }

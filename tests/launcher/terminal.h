@@ -85,13 +85,19 @@ class Terminal {
     while (status_ < -1 && std::chrono::steady_clock::now() < until) {
       readFor(20);
       int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (WIFSIGNALED(status)) signalled_ = WTERMSIG(status);
+      }
     }
     if (status_ >= -1) readFor(0);
     return status_;
   }
 
   const std::string& shown() const { return shown_; }
+  pid_t pid() const { return pid_; }
+  void signal(int s) const { kill(pid_, s); }
+  int signalled() const { return signalled_; }  // the signal that ended tarvo-run, or 0
 
  private:
   void readFor(int ms) {
@@ -108,6 +114,7 @@ class Terminal {
   int master_ = -1, slave_ = -1;
   pid_t pid_ = -1;
   int status_ = -2;  // -2 while running, -1 when it did not exit normally
+  int signalled_ = 0;
   std::string shown_;
   size_t seen_ = 0;
 };
