@@ -283,9 +283,11 @@ TEST_F(OuterLoop, ACommandThatFailsWithoutATerminalIsExplained) {
 TEST_F(OuterLoop, TheWorkingFolderIgnoresCdpath) {
   const fs::path decoy = tmp_.root() / "decoy";
   fs::create_directories(decoy / "work");
-  Finished f = run({{0, "pwd >>@LOG@\r\n"}, {1}}, {"--dir", "work"}, tmp_.root(), kHmenue, {"CDPATH=" + decoy.string()});
+  Finished f =
+      run({{0, "pwd >>@LOG@\r\n"}, {1}}, {"--dir", "work"}, tmp_.root(), kHmenue, {"CDPATH=" + decoy.string()});
   EXPECT_EQ(f.status, 0) << f.err;
-  EXPECT_EQ(logLines(), (std::vector<std::string>{"tarvo|--dir|work", work_.string(), "tarvo|--dir|work" + again().substr(5)}));
+  EXPECT_EQ(logLines(),
+            (std::vector<std::string>{"tarvo|--dir|work", work_.string(), "tarvo|--dir|work" + again().substr(5)}));
 }
 
 // Ended by a signal, the loop takes its folder of the last commands with
@@ -295,8 +297,8 @@ TEST_F(OuterLoop, TerminationAndHangUpLeaveNoTemporaryFolder) {
     SCOPED_TRACE(s);
     const fs::path scratch = tmp_.root() / ("tmp" + std::to_string(s));
     fs::create_directories(scratch);
-    Finished f = run({{0, "echo ran >>@LOG@\r\n", s}, {1}}, {}, std::nullopt, kHmenue, {"TMPDIR=" + scratch.string()},
-                     {"/bin/sh", "-c", "\"$@\"; echo \"status $?\" >&2", "sh"});
+    Finished f = run({{0, "echo ran >>@LOG@\r\n", s}, {1}}, {}, std::nullopt, kHmenue,
+                     {"TMPDIR=" + scratch.string()}, {"/bin/sh", "-c", "\"$@\"; echo \"status $?\" >&2", "sh"});
     EXPECT_NE(f.err.find("status " + std::to_string(128 + s)), std::string::npos) << f.err;
     EXPECT_EQ(logLines(), std::vector<std::string>{"tarvo"});
     EXPECT_TRUE(fs::is_empty(scratch));
