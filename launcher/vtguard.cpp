@@ -131,7 +131,7 @@ void VtGuard::ground(unsigned char c, std::string& out) {
   } else if (c == 0x00 || c == 0x7F || c == kCancel || c == kSubstitute) {
     // nothing to show
   } else if (c < 0x20) {
-    out += char(c);
+    control(c, out);
   } else if (c < 0x80) {
     graphic(std::string_view(reinterpret_cast<const char*>(&c), 1), out);
   } else if (c >= 0xC2 && c <= 0xF4) {
@@ -161,6 +161,13 @@ void VtGuard::graphic(std::string_view character, std::string& out) {
   lastGraphic_.assign(character);
 }
 
+// A repeat takes only the character just before it: after a control or a
+// sequence there is none.
+void VtGuard::control(unsigned char c, std::string& out) {
+  out += char(c);
+  lastGraphic_.clear();
+}
+
 bool VtGuard::inSequenceControl(unsigned char c, std::string& out) {
   if (c == kEsc) {
     intermediates_.clear();
@@ -170,7 +177,10 @@ bool VtGuard::inSequenceControl(unsigned char c, std::string& out) {
   } else if (c == 0x00 || c == 0x7F) {
     // ignored where it stands
   } else if (c < 0x20) {
-    out += char(c);  // a control inside a sequence still acts, at once
+    control(c, out);  // inside a sequence it still acts, at once
+  } else if (c >= 0x80) {
+    state_ = State::Ground;  // no part of a sequence: it is cut short, the byte is text
+    ground(c, out);
   } else {
     return false;
   }
@@ -179,16 +189,12 @@ bool VtGuard::inSequenceControl(unsigned char c, std::string& out) {
 
 void VtGuard::escape(unsigned char c, std::string& out) {
   if (inSequenceControl(c, out)) return;
-  if (c >= 0x80) {
-    state_ = State::Ground;
-    ground(c, out);
-    return;
-  }
   if (c < 0x30) {
     if (intermediates_.size() <= kMaxIntermediates) intermediates_ += char(c);  // one more marks too many
     return;
   }
   state_ = State::Ground;
+  if (c != '[') lastGraphic_.clear();  // a control sequence's own final decides
   if (!intermediates_.empty()) {
     // libvterm opens a control sequence or a string on these finals
     // whatever comes between; no real sequence ends so.
@@ -215,7 +221,6 @@ void VtGuard::escape(unsigned char c, std::string& out) {
     case '\\':
       break;  // an end of string without one
     case 'c':
-      lastGraphic_.clear();  // a reset forgets the character a repeat would take
       out += "\x1b" "c";
       restored_ = true;
       break;
@@ -231,11 +236,6 @@ void VtGuard::escape(unsigned char c, std::string& out) {
 
 void VtGuard::csi(unsigned char c, std::string& out) {
   if (inSequenceControl(c, out)) return;
-  if (c >= 0x80) {
-    state_ = State::Ground;
-    ground(c, out);
-    return;
-  }
   if (c >= 0x40) {
     if (state_ == State::Csi) dispatchCsi(c, out);
     state_ = State::Ground;
@@ -265,6 +265,7 @@ void VtGuard::dispatchCsi(unsigned char final, std::string& out) {
     for (int i = 0; i < count; ++i) out += lastGraphic_;
     return;
   }
+  lastGraphic_.clear();
   if (fields.size() > kMaxFields) {
     if (plain && final == 'm') splitSgr(fields, out);
     return;

@@ -33,18 +33,20 @@ class VtGuard {
   void ground(unsigned char c, std::string& out);
   void endCharacter(std::string& out);
   void graphic(std::string_view character, std::string& out);
+  void control(unsigned char c, std::string& out);
   void escape(unsigned char c, std::string& out);
   void csi(unsigned char c, std::string& out);
   void dispatchCsi(unsigned char final, std::string& out);
   void string(unsigned char c, std::string& out);
-  // A control that may come in the middle of a sequence; false for any other byte.
+  // A byte that acts in the middle of a sequence or cuts it short; false for
+  // any other.
   bool inSequenceControl(unsigned char c, std::string& out);
 
   State state_ = State::Ground;
   // A UTF-8 character that is still coming.
   std::string pending_;
   size_t pendingLength_ = 0;
-  // The last character shown, for a repeat.
+  // The character just shown, for a repeat.
   std::string lastGraphic_;
   int cells_ = 80 * 25;
 
