@@ -31,9 +31,10 @@ constexpr char kOutput = 'o', kSize = 's', kPicture = 'p';
 constexpr size_t kHeader = 5;
 constexpr size_t kPictureBytes = size_t(kPictureColumns) * kPictureRows;
 
-// An emulator that takes nothing for this long is hung; one that is this far
-// behind cannot keep up.
-constexpr long long kStallMs = 1500;
+// An emulator that takes nothing for this long is hung (long enough for a
+// loaded machine to give it a turn); one that is this far behind cannot
+// keep up.
+constexpr long long kStallMs = 3000;
 constexpr size_t kMaxWaiting = 16 << 20;
 // The longest wait for the picture at the end, however slowly it comes.
 constexpr long long kMaxAnswerMs = 5000;
