@@ -42,5 +42,18 @@ TEST(ManualPage, NamesEveryOptionAndMachineSettingOfTheHelp) {
   EXPECT_GT(names, 20);
 }
 
+// Each page reads on its own, from the source tree as installed: man -l on
+// it gives no warning.
+TEST(ManualPage, EveryPageRendersWithoutAWarning) {
+  const Finished groff = runProgram({"groff", "--version"}, fs::current_path());
+  if (groff.status != 0) GTEST_SKIP() << "no groff";
+  for (const char* page : {"tarvo.1", "hmenue.1", "tarvo-run.1"}) {
+    const std::string path = (fs::path(TARVO_SOURCE_DIR) / "docs" / page).string();
+    const Finished r = runProgram({"groff", "-man", "-ww", "-z", path}, fs::current_path());
+    EXPECT_EQ(r.status, 0) << page;
+    EXPECT_EQ(r.err, "") << page;
+  }
+}
+
 }  // namespace
 }  // namespace tarvo::launcher::test
