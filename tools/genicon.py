@@ -3,9 +3,10 @@
 as the shell itself draws it.
 
 It runs tarvo headless in a fresh working directory, slides the maker panel
-in with Ctrl+C, takes a screenshot, cuts out the emblem with the end of the
-red rule that steps into its corner, makes the panel's cyan around it
-transparent and enlarges it three times, pixel for pixel, onto a 256 x 256
+in with Ctrl+C, takes a screenshot, cuts out the emblem with the dashes of
+the red rule that step into its corner, makes the panel's cyan around it
+and the rule that runs out of the picture transparent, so the emblem stands
+whole, and enlarges it three times, pixel for pixel, onto a 256 x 256
 canvas.
 
 Usage: tools/genicon.py [TARVO_BINARY [OUTPUT]]
@@ -89,18 +90,32 @@ def write_rgba_png(path, rows):
         f.write(chunk(b"IEND", b""))
 
 
-def emblem(picture):
-    """The cut-out as RGBA, the panel colour reachable from its edge clear."""
-    cut = [[(*picture[y][x], 255) for x in range(LEFT, RIGHT + 1)] for y in range(TOP_ROW, BOTTOM + 1)]
+def clear_from_edge(cut, colour, edges):
+    """Makes `colour` clear where it is reachable from the given edges."""
     height, width = len(cut), len(cut[0])
-    panel = cut[0][0]
-    todo = [(x, y) for x in range(width) for y in (0, height - 1)]
-    todo += [(x, y) for y in range(height) for x in (0, width - 1)]
+    todo = []
+    if "top" in edges:
+        todo += [(x, 0) for x in range(width)]
+    if "bottom" in edges:
+        todo += [(x, height - 1) for x in range(width)]
+    if "left" in edges:
+        todo += [(0, y) for y in range(height)]
+    if "right" in edges:
+        todo += [(width - 1, y) for y in range(height)]
     while todo:
         x, y = todo.pop()
-        if 0 <= x < width and 0 <= y < height and cut[y][x] == panel:
+        if 0 <= x < width and 0 <= y < height and cut[y][x] == colour:
             cut[y][x] = (0, 0, 0, 0)
             todo += [(x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)]
+
+
+def emblem(picture):
+    """The cut-out as RGBA, the panel colour reachable from its edge clear,
+    and the rule that runs in from the left; its dashes stay."""
+    cut = [[(*picture[y][x], 255) for x in range(LEFT, RIGHT + 1)] for y in range(TOP_ROW, BOTTOM + 1)]
+    clear_from_edge(cut, cut[0][0], ("top", "bottom", "left", "right"))
+    rule = next(pixel for pixel in (row[0] for row in cut) if pixel[3] == 255)
+    clear_from_edge(cut, rule, ("left",))
     return cut
 
 
