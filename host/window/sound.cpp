@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 namespace tarvo::host {
 
 SpeakerSound::~SpeakerSound() {
@@ -27,8 +31,12 @@ void SpeakerSound::follow(uint32_t frequency, uint64_t nowUs) {
     return;
   }
   if (!device_ && !unavailable_) {
+    if (!subsystem_ && !outputPresent()) {
+      unavailable("no sound card or sound server on this machine");
+      return;
+    }
     if (!subsystem_ && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      unavailable_ = true;
+      unavailable(SDL_GetError());
       return;
     }
     subsystem_ = true;
@@ -41,12 +49,34 @@ void SpeakerSound::follow(uint32_t frequency, uint64_t nowUs) {
     want.userdata = this;
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (!device_) {
-      unavailable_ = true;
+      unavailable(SDL_GetError());
       return;
     }
     rate_ = have.freq;
   }
   if (device_) SDL_PauseAudioDevice(device_, 0);
+}
+
+void SpeakerSound::unavailable(const char* why) {
+  unavailable_ = true;
+  err_ << "tarvo: the speaker stays silent: " << why << '\n';
+}
+
+bool SpeakerSound::outputPresent() const {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (const char* driver = std::getenv("SDL_AUDIODRIVER"); driver && *driver) return true;
+  if (const char* server = std::getenv("PULSE_SERVER"); server && *server) return true;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+    const fs::path dir = runtime;
+    if (fs::exists(dir / "pulse" / "native", ec) || fs::exists(dir / "pipewire-0", ec)) return true;
+  }
+  // A card's playback device: pcmC0D0p and the like.
+  for (auto it = fs::directory_iterator(soundDevices_, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.starts_with("pcm") && name.ends_with("p")) return true;
+  }
+  return false;
 }
 
 void SpeakerSound::fill(void* self, Uint8* stream, int bytes) {

@@ -5,25 +5,37 @@
 
 #include <atomic>
 #include <cstdint>
+#include <iostream>
+#include <string>
 
 namespace tarvo::host {
 
 class SpeakerSound {
  public:
-  SpeakerSound() = default;
+  // `err` gets one line when a tone cannot sound for want of a device;
+  // `soundDevices` is where the kernel lists the sound cards.
+  explicit SpeakerSound(std::ostream& err = std::cerr, std::string soundDevices = "/dev/snd")
+      : err_(err), soundDevices_(std::move(soundDevices)) {}
   SpeakerSound(const SpeakerSound&) = delete;
   SpeakerSound& operator=(const SpeakerSound&) = delete;
   ~SpeakerSound();
 
   // Follows the tone sounding now (0: silent). The audio device is opened at
   // the first tone and closed again after a while of silence; a host without
-  // sound simply stays silent.
+  // sound stays silent, and its audio libraries are not asked at all, so that
+  // they print nothing into the terminal.
   void follow(uint32_t frequency, uint64_t nowUs);
   bool open() const { return device_ != 0; }
 
  private:
   static void fill(void* self, Uint8* stream, int bytes);
   void close();
+  // A sound server or a sound card to play on, or a driver the user chose.
+  bool outputPresent() const;
+  void unavailable(const char* why);
+
+  std::ostream& err_;
+  std::string soundDevices_;
 
   static constexpr uint64_t kCloseAfterUs = 2'000'000;
   bool unavailable_ = false;

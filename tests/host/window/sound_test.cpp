@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "host/testfiles.h"
 
@@ -48,12 +49,33 @@ TEST(SpeakerSound, PlaysASquareWaveAtTheToneAndClosesAfterSilence) {
 
 TEST(SpeakerSound, NoSoundDeviceIsNoError) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-  SpeakerSound sound;
+  std::ostringstream err;
+  SpeakerSound sound(err);
   sound.follow(600, 0);
   EXPECT_FALSE(sound.open());
   sound.follow(0, 1000);
   sound.follow(440, 2000);
   EXPECT_FALSE(sound.open());
+}
+
+// Without a card or a sound server the audio libraries are not asked (they
+// would print their own complaints into the terminal): one line of ours,
+// once, says why the tones stay silent.
+TEST(SpeakerSound, WithoutSoundOutputOneLineSaysSoAndNothingOpens) {
+  test::TempDir runtime, devices;
+  unsetenv("SDL_AUDIODRIVER");
+  unsetenv("PULSE_SERVER");
+  setenv("XDG_RUNTIME_DIR", runtime.root().c_str(), 1);
+  std::ostringstream err;
+  {
+    SpeakerSound sound(err, devices.root().string());
+    sound.follow(600, 0);
+    sound.follow(0, 1000);
+    sound.follow(440, 2000);
+    EXPECT_FALSE(sound.open());
+  }
+  EXPECT_EQ(err.str(), "tarvo: the speaker stays silent: no sound card or sound server on this machine\n");
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "the audio libraries were asked";
 }
 
 }  // namespace
