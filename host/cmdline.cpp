@@ -63,6 +63,7 @@ bool store(Options& o, std::string_view name, const std::string& value, std::str
       return false;
     }
     o.mouseCapture = value == "capture";
+    o.mouseGiven = true;
   } else if (name == "--scale") {
     int n = 0;
     auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);

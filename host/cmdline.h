@@ -24,6 +24,7 @@ struct Options {
   int scale = 0;            // 0: chosen from the desktop size
   bool fullscreen = false;
   bool mouseCapture = false;  // --mouse capture; else seamless
+  bool mouseGiven = false;    // --mouse was given
   bool help = false;
   bool version = false;
   bool exportMenus = false;

@@ -1,6 +1,7 @@
 #include "host/window/window.h"
 
 #include "host/cmdline.h"
+#include "host/window/windowstate.h"
 
 namespace tarvo::host {
 
@@ -8,8 +9,11 @@ namespace {
 
 std::unique_ptr<platform::HostLink> openWindow(const FrontEndSetup& setup, std::string& error) {
   const Options& o = setup.options;
-  auto window = WindowFrontEnd::open(setup.machine, WindowOptions{o.scale, o.fullscreen, o.mouseCapture},
-                                     error, setup.script, &setup.err, &setup.input);
+  // A run under a script (a test, a demonstration) neither takes the state
+  // of the user's last window nor leaves its own.
+  WindowOptions options{o.scale, o.fullscreen, o.mouseCapture};
+  if (!setup.script) options = windowOptionsFor(o, loadWindowState(windowStatePath()));
+  auto window = WindowFrontEnd::open(setup.machine, options, error, setup.script, &setup.err, &setup.input);
   if (window) window->setBroadcastChannel(setup.channel);
   return window;
 }

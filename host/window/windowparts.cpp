@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/window/keymap.h"
+#include "host/window/windowstate.h"
 #include "host/window/windowsystem.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
@@ -97,9 +98,12 @@ std::unique_ptr<WindowParts> WindowParts::open(const WindowOptions& options, std
   std::unique_ptr<WindowParts> w(new WindowParts);
   w->scale_ = options.scale > 0 ? options.scale : autoScale();
   w->captureMode_ = options.mouseCapture;
+  w->statePath_ = options.statePath;
+  const bool sized = options.scale <= 0 && options.width >= kWidth && options.height >= kHeight;
   w->window_ = SDL_CreateWindow(w->captureMode_ ? kTitleCaptureFree : kTitleSeamless,
                                 SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                kWidth * w->scale_, kHeight * w->scale_, SDL_WINDOW_RESIZABLE);
+                                sized ? options.width : kWidth * w->scale_,
+                                sized ? options.height : kHeight * w->scale_, SDL_WINDOW_RESIZABLE);
   if (!w->window_ || !SDL_GetWindowSurface(w->window_)) {
     error = std::string("cannot open a window: ") + SDL_GetError() +
             "; use --headless with --script FILE to run without one";
@@ -108,6 +112,7 @@ std::unique_ptr<WindowParts> WindowParts::open(const WindowOptions& options, std
   w->sound_ = std::make_unique<SpeakerSound>();
   w->display_ = std::make_unique<DisplayWait>(w->window_);
   SDL_SetWindowMinimumSize(w->window_, kWidth, kHeight);
+  SDL_GetWindowSize(w->window_, &w->windowedWidth_, &w->windowedHeight_);
   // Seamless: over the window only the shell's pointer shows.
   SDL_ShowCursor(w->captureMode_ ? SDL_ENABLE : SDL_DISABLE);
   SDL_StartTextInput();
@@ -119,6 +124,8 @@ std::unique_ptr<WindowParts> WindowParts::open(const WindowOptions& options, std
 }
 
 WindowParts::~WindowParts() {
+  if (window_ && !statePath_.empty())
+    saveWindowState(statePath_, WindowState{fullscreen_, windowedWidth_, windowedHeight_, captureMode_});
   sound_.reset();
   if (captured_) SDL_SetRelativeMouseMode(SDL_FALSE);
   picture_.release();
@@ -344,6 +351,7 @@ void WindowParts::showWhole(const platform::Frame& frame) {
 void WindowParts::tone(uint32_t frequency, uint64_t nowUs) { sound_->follow(frequency, nowUs); }
 
 void WindowParts::redraw() {
+  if (!fullscreen_) SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
   picture_.redraw(window_);
   touched_ = true;
 }

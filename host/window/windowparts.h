@@ -26,6 +26,10 @@ struct WindowOptions {
   // over the picture. Capture: a click grabs the mouse and its motion reaches
   // the PC as mickeys only.
   bool mouseCapture = false;
+  // The window's size when opened without full screen (0: from the scale).
+  int width = 0, height = 0;
+  // Where the window's state is kept when it closes (empty: nowhere).
+  std::string statePath{};
 };
 
 class WindowParts final : public RealTimeDisplay, public RealTimeInput {
@@ -81,6 +85,8 @@ class WindowParts final : public RealTimeDisplay, public RealTimeInput {
   bool fullscreen_ = false;
   bool ownFullscreen_ = false;  // full screen by covering the screen: no window manager
   SDL_Rect windowed_{};         // the window's place before that
+  int windowedWidth_ = 0, windowedHeight_ = 0;  // its size when last not full screen
+  std::string statePath_;
   bool captureMode_ = false;
   bool captured_ = false;
   bool touched_ = false;  // SDL talked to the window system since the last pump
