@@ -305,5 +305,70 @@ TEST_F(OuterLoop, TerminationAndHangUpLeaveNoTemporaryFolder) {
   }
 }
 
+// Menus from a shared folder or text: taken into the working folder before
+// a start when they changed, the user's own files kept; a faulty or missing
+// source keeps the menus taken last and says why once.
+TEST(SharedMenus, AreTakenWhenTheyChangeAndKeptWhenTheSourceIsFaulty) {
+  TempDir tmp;
+  const fs::path shared = tmp.root() / "shared", work = tmp.root() / "work";
+  const fs::path data = fs::path(TARVO_SOURCE_DIR) / "data";
+  fs::create_directories(shared);
+  fs::create_directories(work);
+  for (const auto& e : fs::directory_iterator(data)) fs::copy_file(e.path(), work / e.path().filename());
+  writeFile(work / "TARVO.INI", std::string("\x03\x02\x0A\x0A", 4));  // the user's own settings
+  auto menus = [](const std::string& button, const std::string& hotkey) {
+    return "[HMENUE.INI]\nbutton = " + button + "\nhotkey = " + hotkey + "\ntext = x\nrun = echo " + button + "\n";
+  };
+  auto importInto = [&](const fs::path& dir, const std::string& text) {
+    writeFile(tmp.root() / "in.txt", text);
+    return runProgram({TARVO_BINARY, "--import-menus", (tmp.root() / "in.txt").string(), "--dir", dir.string()},
+                      tmp.root());
+  };
+  ASSERT_EQ(importInto(shared, menus("Eins", "E")).status, 0);
+  // The loop: one start that leaves at once.
+  writeFile(tmp.root() / "leave.txt", "wait 1500\nkey F10\nwait 500\nkey Enter\n");
+  auto loop = [&](const fs::path& from) {
+    return runProgram({kHmenue, "--dir", work.string(), "--menus-from", from.string(), "--headless", "--script",
+                       (tmp.root() / "leave.txt").string()},
+                      tmp.root(), {"TARVO=" TARVO_BINARY, std::string("TARVO_RUN=") + TARVO_RUN_BINARY});
+  };
+  auto exported = [&](const fs::path& dir) {
+    return runProgram({TARVO_BINARY, "--export-menus", "--dir", dir.string()}, tmp.root()).out;
+  };
+
+  Finished f = loop(shared);
+  EXPECT_EQ(f.status, 0) << f.err;
+  EXPECT_EQ(f.err, "");
+  EXPECT_EQ(exported(work), exported(shared));
+  EXPECT_EQ(readFile(work / "TARVO.INI"), std::string("\x03\x02\x0A\x0A", 4));
+
+  // Changed at the source: taken at the next start.
+  ASSERT_EQ(importInto(shared, menus("Zwo", "w")).status, 0);
+  f = loop(shared);
+  EXPECT_EQ(f.status, 0) << f.err;
+  EXPECT_NE(exported(work).find("button = Zwo"), std::string::npos);
+
+  // A menus text with a fault, and a source that is gone: the last menus stay.
+  writeFile(tmp.root() / "bad.txt", "[HMENUE.INI]\nbutton = Drei\n");
+  for (const fs::path& from : {tmp.root() / "bad.txt", tmp.root() / "gone"}) {
+    SCOPED_TRACE(from);
+    f = loop(from);
+    EXPECT_EQ(f.status, 0) << f.err;
+    EXPECT_NE(f.err.find("hmenue: the menus of " + from.string() + " stay as they were taken last: "),
+              std::string::npos)
+        << f.err;
+    EXPECT_NE(exported(work).find("button = Zwo"), std::string::npos);
+  }
+  // A text file as the source.
+  writeFile(tmp.root() / "good.txt", menus("Vier", "V"));
+  f = loop(tmp.root() / "good.txt");
+  EXPECT_EQ(f.status, 0) << f.err;
+  EXPECT_NE(exported(work).find("button = Vier"), std::string::npos);
+
+  f = runProgram({kHmenue, "--dir", work.string(), "--menus-from"}, tmp.root(), {"TARVO=" TARVO_BINARY});
+  EXPECT_EQ(f.status, 2);
+  EXPECT_EQ(f.err, "hmenue: --menus-from needs a folder or a menus text\n");
+}
+
 }  // namespace
 }  // namespace tarvo::launcher::test
