@@ -17,9 +17,14 @@ top=$(cd "$(dirname "$0")" && pwd)
 # Before the build, so that nobody waits for it only to be told.
 window=yes
 asks=run
+front=
 for arg in "$@"; do
+  [ "$front" = next ] && { [ "$arg" = window ] || window=no; front=; continue; }
   case $arg in
     --headless) window=no ;;
+    --front-end) front=next ;;
+    --front-end=window) ;;
+    --front-end=*) window=no ;;
     --help | --version) window=no asks=$arg ;;
   esac
 done
