@@ -11,6 +11,7 @@
 #include "device/text.h"
 #include "device/windowservices.h"
 #include "platform/machine.h"
+#include "platform/messages.h"
 #include "platform/runcontext.h"
 
 namespace tarvo::device {
@@ -21,6 +22,7 @@ struct Device {
   Device& operator=(const Device&) = delete;
 
   platform::Machine& pc;
+  platform::MessagesScope messages{*pc.config().messages};  // the texts every layer draws
   DisplayState display;
   DrawState draw;
   Rect clip{0, 0, 640, 480};  // the top window's, refreshed before each guarded drawing

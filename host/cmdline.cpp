@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <string_view>
 
+#include "host/language.h"
 #include "host/machinefile.h"
 #include "host/localnetware.h"
 
@@ -171,6 +173,7 @@ bool buildMachineConfig(const Options& options, const std::string& currentDir,
     }
   }
   if (c.netwareLocal) c.netware = localNetWare(readHostFacts());
+  if (!loadLanguage(c, [](const char* name) -> const char* { return std::getenv(name); }, catalogueFolders(), error)) return false;
   config = std::move(c);
   return true;
 }
@@ -226,6 +229,10 @@ Machine settings (default in brackets):
   netware        none | local (this machine's host and login name) | FILE with
                  server, version, connections, revision, connection, user,
                  serial, application lines [none]
+  language       de | en | auto: the language of the shell's texts; auto takes
+                 the first of LANGUAGE, LC_ALL, LC_MESSAGES and LANG that
+                 names one with a catalogue, else German; C and POSIX are
+                 German; another code works once its catalogue is installed [auto]
   time           start of the virtual clock, ISO 8601 [2026-01-05T09:05:00]
   dos.fault      N:full | N:io | N:denied: the Nth operation that changes a
                  file fails as a full disk, an I/O error or a refusal;

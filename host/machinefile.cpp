@@ -310,6 +310,16 @@ std::string applySetting(MachineConfig& config, const std::string& key, const st
   if (key == "dos.memory.kb") return parseInto(key, value, 0, kMaxDosMemoryKb, config.dosMemoryKb);
   if (key == "timedwait.refused") return parseFlag(key, value, config.timedWaitRefused);
   if (key == "lock") return parseFlag(key, value, config.locked);
+  if (key == "language") {
+    // A language code as gettext names its catalogues: en, pt_BR.
+    const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+    const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    const bool code = (value.size() == 2 || value.size() == 5) && lower(value[0]) && lower(value[1]) &&
+                      (value.size() == 2 || (value[2] == '_' && upper(value[3]) && upper(value[4])));
+    if (value != "auto" && !code) return refused(key, "not de, en, another language code or auto", value);
+    config.language = value;
+    return {};
+  }
   if (key == "dos.fault") {
     // N:full | N:io | N:denied | N:read | N:stop
     static constexpr std::pair<const char*, DiskFaultKind> kKinds[] = {

@@ -19,6 +19,8 @@ class RunScope {
     assert(current_ && "no run context");
     return *current_;
   }
+  // The current record, or nullptr outside every scope.
+  static Record* find() { return current_; }
 
  private:
   static constinit inline thread_local Record* current_ = nullptr;

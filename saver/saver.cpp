@@ -16,6 +16,7 @@
 #include "toolkit/windows.h"
 #include "utilities/makerpanel.h"
 #include "utilities/utilities.h"
+#include "platform/messages.h"
 
 namespace tarvo::saver {
 
@@ -25,8 +26,8 @@ constexpr uint16_t kStatusB = 11;
 constexpr uint8_t kBinaryMode = 0x04;
 constexpr uint16_t kSeconds = 0, kMinutes = 2, kHours = 4;
 
-constexpr char kXmsError[] = "XMS-Display Error !!!";
-constexpr char kXmsAdvice[] = "Bitte starten sie Ihren Computer neu ohne den XMS-Treiber.";
+constexpr const char* kXmsError = platform::N_("XMS-Display Error !!!");
+constexpr const char* kXmsAdvice = platform::N_("Bitte starten sie Ihren Computer neu ohne den XMS-Treiber.");
 
 // Without the picture in XMS the screen just stays dark until the user
 // returns; the picture itself is never touched.
@@ -102,8 +103,8 @@ void playSaverAnimation() {
   device::fadeIn();
   if (failed) {
     toolkit::openWindow(100, 100, 540, 380, 4, 0);
-    device::drawText(140, 140, kXmsError);
-    device::drawText(140, 170, kXmsAdvice);
+    device::drawText(140, 140, platform::tr(kXmsError));
+    device::drawText(140, 170, platform::tr(kXmsAdvice));
   }
 }
 

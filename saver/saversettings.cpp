@@ -6,6 +6,7 @@
 #include "device/keyboard.h"
 #include "device/mouse.h"
 #include "device/text.h"
+#include "platform/messages.h"
 #include "saver/savertypes.h"
 #include "toolkit/input.h"
 #include "toolkit/toolkit.h"
@@ -37,9 +38,11 @@ constexpr uint16_t kFewestMinutes = 1, kMostMinutes = 10;
 uint16_t centreX(const SaverType& b) { return uint16_t((b.left + b.right) / 2); }
 uint16_t centreY(const SaverType& b) { return uint16_t((b.top + b.bottom) / 2); }
 
-void drawLabel(uint16_t x, uint16_t y, const char* label, const char* underline) {
-  device::drawText(x, y, label);
-  device::drawText(x, uint16_t(y + 1), underline);
+void drawLabel(uint16_t x, uint16_t y, const char* label, const char* underline, uint8_t hotkey) {
+  const char* shown = platform::tr(label);
+  char line[20];
+  device::drawText(x, y, shown);
+  device::drawText(x, uint16_t(y + 1), toolkit::underlineOf(label, shown, underline, hotkey, line));
 }
 
 // The current type's button framed in black; grey erases the other frames.
@@ -62,7 +65,7 @@ void drawIdleMinutes() {
 
 void drawWindow() {
   toolkit::openDialog(120, 120, 520, 320, kScheme, 1);
-  toolkit::drawTitle(5, 15, "*** Tarvo  Bildschirmschoner ***");
+  toolkit::drawTitle(5, 15, platform::tr("*** Tarvo  Bildschirmschoner ***"));
   toolkit::okButton(kScheme, kBlack);
   toolkit::cancelButton(kScheme, kBlack);
 
@@ -73,8 +76,8 @@ void drawWindow() {
   device::setTextColour(kBlack);
   device::setFont(1, 0);
   device::setTextAlign(kCentred, kCentred);
-  for (const SaverType& b : kSaverTypes) drawLabel(centreX(b), centreY(b), b.name, b.underline);
-  drawLabel(375, 252, "Probe des Schoners", "_                 ");
+  for (const SaverType& b : kSaverTypes) drawLabel(centreX(b), centreY(b), b.name, b.underline, b.key);
+  drawLabel(375, 252, platform::N_("Probe des Schoners"), "_                 ", kPreview);
 
   drawSelectionFrames();
 
@@ -82,13 +85,13 @@ void drawWindow() {
   device::drawText(170, 195, "+");
   toolkit::drawButton(160, 235, 180, 255, kScheme, kLower);
   device::drawText(170, 245, "-");
-  device::drawText(195, 220, "min");
+  device::drawText(195, 220, platform::tr("min"));
 
   device::drawFrame(240, 170, 510, 270, kBlack);
   device::drawFrame(130, 170, 210, 270, kBlack);
-  device::drawText(375, 160, "Schonertype");
-  device::drawText(170, 160, "Wartezeit");
-  device::drawText(375, 280, "ben\x94tigen 152kByte XMS-Speicher");
+  device::drawText(375, 160, platform::tr("Schonertype"));
+  device::drawText(170, 160, platform::tr("Wartezeit"));
+  device::drawText(375, 280, platform::tr("ben\x94tigen 152kByte XMS-Speicher"));
 
   drawIdleMinutes();
 }

@@ -5,12 +5,13 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/messages.h"
 #include "saver/animation.h"
 
 namespace tarvo::saver {
 
 struct SaverType {
-  const char* name;  // also the label of its button
+  const char* name;  // German; also the label of its button, translated
   uint8_t key;       // the button's code and the label's hotkey, in upper case
   uint16_t left, top, right, bottom;  // the button
   const char* underline;              // drawn one pixel below the label, "_" under the hotkey
@@ -18,11 +19,11 @@ struct SaverType {
 };
 
 inline constexpr std::array<SaverType, 5> kSaverTypes = {{
-    {"Teppich", 'T', 250, 175, 320, 200, "_      ", startTeppich},
-    {"Kreise", 'K', 340, 175, 410, 200, "_     ", startKreise},
-    {"Sterne", 'S', 430, 175, 500, 200, "_     ", startSterne},
-    {"Uhr", 'U', 250, 205, 320, 230, "_  ", startUhr},
-    {"Logo", 'L', 340, 205, 410, 230, "_   ", startLogo},
+    {platform::N_("Teppich"), 'T', 250, 175, 320, 200, "_      ", startTeppich},
+    {platform::N_("Kreise"), 'K', 340, 175, 410, 200, "_     ", startKreise},
+    {platform::N_("Sterne"), 'S', 430, 175, 500, 200, "_     ", startSterne},
+    {platform::N_("Uhr"), 'U', 250, 205, 320, 230, "_  ", startUhr},
+    {platform::N_("Logo"), 'L', 340, 205, 410, 230, "_   ", startLogo},
 }};
 
 // The description of saverType `type`; null outside 1..5.

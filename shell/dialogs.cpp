@@ -13,6 +13,7 @@
 #include "toolkit/widgets.h"
 #include "toolkit/windows.h"
 #include "toolkit/zones.h"
+#include "platform/messages.h"
 
 namespace tarvo::shell {
 
@@ -78,7 +79,7 @@ void drawQuestionMark() {
 
 void showHelp() {
   toolkit::openDialog(120, 130, 520, 360, 7, kButtonRow);
-  toolkit::drawTitle(2, 15, "Hilfe zum Men\x81system");
+  toolkit::drawTitle(2, 15, platform::tr("Hilfe zum Men\x81system"));
   drawQuestionMark();
   toolkit::okButton(7, 0);
 
@@ -87,21 +88,21 @@ void showHelp() {
     const char* text;
   };
   static constexpr Line kLines[] = {
-      {170, "W\x84hlen Sie Ihre Anwendung einfach durch"},
-      {190, "Klicken auf dem entsprechenden Button oder"},
-      {210, "durch Bet\x84tigen des jeweils unterstrichenen"},
-      {230, "Buchstabens ihrer gew\x81nschten Anwendung."},
-      {250, "(f\x81r 'OK' nur ENTER-Taste)"},
-      {275, "Sollten Sie in einem Novell-Netzwerk als User"},
-      {295, "angemeldet sein, werden alle Broadcast's des"},
-      {315, "Servers \x81" "ber dieses Men\x81 an Sie weitergeleitet."},
+      {170, platform::N_("W\x84hlen Sie Ihre Anwendung einfach durch")},
+      {190, platform::N_("Klicken auf dem entsprechenden Button oder")},
+      {210, platform::N_("durch Bet\x84tigen des jeweils unterstrichenen")},
+      {230, platform::N_("Buchstabens ihrer gew\x81nschten Anwendung.")},
+      {250, platform::N_("(f\x81r 'OK' nur ENTER-Taste)")},
+      {275, platform::N_("Sollten Sie in einem Novell-Netzwerk als User")},
+      {295, platform::N_("angemeldet sein, werden alle Broadcast's des")},
+      {315, platform::N_("Servers \x81" "ber dieses Men\x81 an Sie weitergeleitet.")},
   };
   // The text goes over the picture in the title's alignment; the caller's
   // drawing state is not kept.
   device::setFont(1, 0);
   device::setTextColour(0);
   device::setTextAlign(kCentred, kCentred);
-  for (const Line& line : kLines) device::drawText(320, line.y, line.text);
+  for (const Line& line : kLines) device::drawText(320, line.y, platform::tr(line.text));
 
   waitFor({kEnter});
   toolkit::closeDialog();
@@ -110,7 +111,7 @@ void showHelp() {
 void showLastDosScreen(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t scheme) {
   if (dialogOpen()) return;
   toolkit::openDialog(x1, y1, x2, y2, scheme, kButtonRow);
-  toolkit::drawTitle(5, 15, "*** letztes DOS-Fenster ***");
+  toolkit::drawTitle(5, 15, platform::tr("*** letztes DOS-Fenster ***"));
   toolkit::okButton(7, 0);
   device::fillBox(uint16_t(x1 + 5), uint16_t(y1 + 23), uint16_t(x2 - 5), uint16_t(y2 - 32), 0);
 
@@ -139,16 +140,16 @@ void showLastDosScreen(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint1
 uint8_t confirmExit() {
   if (sh().networkPresent != 1 || dialogOpen()) return kEnter;
   toolkit::openDialog(120, 160, 520, 280, 7, kButtonRow);
-  toolkit::drawTitle(5, 15, "*** Tarvo  Netware-Warnung ***");
+  toolkit::drawTitle(5, 15, platform::tr("*** Tarvo  Netware-Warnung ***"));
   toolkit::okButton(7, 0);
   toolkit::cancelButton(7, 0);
 
   device::setFont(1, 0);
   device::setTextColour(0);
   device::setTextAlign(kCentred, kCentred);
-  device::drawText(320, 195, "Achtung !");
-  device::drawText(320, 210, "Sie sind noch im Netzwerk angemeldet !");
-  device::drawText(320, 230, "Men\x81 wirklich verlassen ?");
+  device::drawText(320, 195, platform::tr("Achtung !"));
+  device::drawText(320, 210, platform::tr("Sie sind noch im Netzwerk angemeldet !"));
+  device::drawText(320, 230, platform::tr("Men\x81 wirklich verlassen ?"));
 
   const uint8_t code = waitFor({kEnter, uint8_t('a'), uint8_t('A'), kEsc});
   toolkit::closeDialog();

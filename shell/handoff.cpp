@@ -9,6 +9,7 @@
 #include "platform/dos.h"
 #include "shell/startup.h"
 #include "toolkit/widgets.h"
+#include "platform/messages.h"
 
 namespace tarvo::shell {
 
@@ -41,7 +42,7 @@ bool writeHandoff(const std::string& text) {
 
 bool handOver(const std::string& text) {
   if (writeHandoff(text)) return true;
-  toolkit::showMessage(155, 225, 485, 255, 166, 240, "HMTMP.BAT kann nicht geschrieben werden!");
+  toolkit::showMessage(155, 225, 485, 255, 166, 240, platform::tr("HMTMP.BAT kann nicht geschrieben werden!"));
   return false;
 }
 
@@ -53,7 +54,7 @@ std::string programHandoffText(const MenuEntry& entry) {
 
 std::string shellHandoffText() {
   return std::string("@echo off") + kLineEnd +
-         "echo ======   zur\x81" "ck zum VIRIZUDIDE mit EXIT !   ======" + kLineEnd +
+         "echo " + platform::tr("======   zur\x81" "ck zum VIRIZUDIDE mit EXIT !   ======") + kLineEnd +
          "COMMAND.COM" + kLineEnd;
 }
 

@@ -22,6 +22,7 @@
 #include "toolkit/widgets.h"
 #include "toolkit/windows.h"
 #include "toolkit/zones.h"
+#include "platform/messages.h"
 
 namespace tarvo::shell {
 
@@ -137,10 +138,11 @@ void drawFunctionKeyBar() {
     const char* name;
     const char* label;
   };
-  static constexpr Key kKeys[] = {{32, "F1", "Hilfe"},    {96, "F2", "Setup"},  {160, "F3", "...Was?"},
-                                  {224, "F4", "Shell"},   {288, "F5", "Novell"}, {352, "F6", "Maus"},
-                                  {416, "F7", "Schoner"}, {480, "F8", "System"}, {544, "F9", "Farben"},
-                                  {608, "F10", "Ende"}};
+  static constexpr Key kKeys[] = {{32, "F1", platform::N_("Hilfe")},    {96, "F2", platform::N_("Setup")},
+                                  {160, "F3", platform::N_("...Was?")},  {224, "F4", platform::N_("Shell")},
+                                  {288, "F5", platform::N_("Novell")},   {352, "F6", platform::N_("Maus")},
+                                  {416, "F7", platform::N_("Schoner")},  {480, "F8", platform::N_("System")},
+                                  {544, "F9", platform::N_("Farben")},   {608, "F10", platform::N_("Ende")}};
   device::fillBox(4, 452, 636, 477, 14);
   drawLines({{4, 452, 636, 452}, {4, 452, 4, 477}}, 8);
   drawLines({{4, 477, 636, 477}, {636, 452, 636, 477}}, 15);
@@ -150,7 +152,7 @@ void drawFunctionKeyBar() {
     device::setTextColour(5);
     device::drawText(key.x, 465, key.name);
     device::setTextColour(0);
-    device::drawText(key.x, 476, key.label);
+    device::drawText(key.x, 476, platform::tr(key.label));
   }
 }
 
@@ -185,7 +187,7 @@ MenuTable loadMenuWithNotice(const char* fileName, uint16_t limit) {
   device::setTextAlign(kCentred, kBottom);
   device::setFont(1, 0);
   toolkit::openDialog(220, 220, 420, 260, 3, 0);
-  device::drawText(320, 247, "Men\x81initialisierung...");
+  device::drawText(320, 247, platform::tr("Men\x81initialisierung..."));
   MenuTable table = loadMenu(fileName, limit);
   toolkit::closeDialog();
   return table;
@@ -262,9 +264,9 @@ void buildMainMenu() {
   const MenuTable& menu = sh().mainMenu;
 
   toolkit::openWindow(40, 80, 600, 440, 7, 1);
-  toolkit::drawTitle(1, 15, "*** Hauptmen\x81 ***");
-  toolkit::textButton(0, 2, 7, 0, "Zur\x81" "ck zu DOS", 'Z');
-  toolkit::textButton(1, 1, 7, 0, "Hilfe", 'H');
+  toolkit::drawTitle(1, 15, platform::tr("*** Hauptmen\x81 ***"));
+  toolkit::textButton(0, 2, 7, 0, platform::tr("Zur\x81" "ck zu DOS"), 'Z');
+  toolkit::textButton(1, 1, 7, 0, platform::tr("Hilfe"), 'H');
   for (uint16_t p = 0; p < menu.count; ++p) {
     const MenuEntry& entry = menu.entries[p];
     drawEntryRow(entry, 100, uint16_t(120 + 40 * p), entry.extraText.data());

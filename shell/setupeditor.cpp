@@ -7,6 +7,7 @@
 #include "device/draw.h"
 #include "device/keyboard.h"
 #include "device/text.h"
+#include "platform/messages.h"
 #include "shell/dialogs.h"
 #include "shell/mainscreen.h"
 #include "shell/textedit.h"
@@ -22,8 +23,11 @@ namespace {
 using namespace device::align;
 
 constexpr uint16_t kMultiLine = 2;
-constexpr char kDelete[] = "L\x94schen";
-constexpr char kAdd[] = "Hinzuf\x81gen";
+constexpr const char* kDelete = platform::N_("L\x94schen");
+constexpr const char* kAdd = platform::N_("Hinzuf\x81gen");
+constexpr const char* kBatchLabel = platform::N_("Batchinhalt...");
+constexpr const char* kPreviousLabel = platform::N_("<< vorheriges");
+constexpr const char* kNextLabel = platform::N_("n\x84" "chstes >>");
 
 // The five messages of the editor and the sixth for a failed save.
 void showWideMessage(const char* text) { toolkit::showMessage(155, 225, 485, 255, 166, 240, text); }
@@ -51,18 +55,21 @@ bool loadForEditing(Editor& e) {
   device::setTextAlign(kCentred, kBottom);
   device::setFont(1, 0);
   toolkit::openDialog(220, 220, 420, 260, 3, 0);
-  device::drawText(320, 247, "Men\x81initialisierung...");
+  device::drawText(320, 247, platform::tr("Men\x81initialisierung..."));
   uint16_t failure = 0;
   e.table = loadMenuForEditing(e.fileName.c_str(), e.limit, e.loadedCount, &failure);
   toolkit::closeDialog();
   return failure == 0;
 }
 
-// A label centred on (x, y) with its underline, in `colour`.
-void drawLabel(uint16_t x, uint16_t y, const char* label, const char* underline, uint16_t colour = 0) {
+// A label centred on (x, y) with the underline of its hotkey, in `colour`.
+void drawLabel(uint16_t x, uint16_t y, const char* label, const char* underline, uint8_t hotkey,
+               uint16_t colour = 0) {
+  const char* shown = platform::tr(label);
+  char line[20];
   device::setTextColour(colour);
-  device::drawText(x, y, label);
-  device::drawText(x, y, underline);
+  device::drawText(x, y, shown);
+  device::drawText(x, y, toolkit::underlineOf(label, shown, underline, hotkey, line));
 }
 
 void drawValueBoxes() {
@@ -79,29 +86,29 @@ void drawKindRings() {
 
 void drawForm(const Editor& e, const char* name) {
   toolkit::openWindow(100, 110, 540, 400, 7, 1);
-  const std::string title = e.mainMenu ? std::string("*** Setup Hauptmen\x81 ***")
-                                       : std::string("*** Setup Untermen\x81 ") + name + " ***";
+  const std::string title = e.mainMenu ? std::string(platform::tr("*** Setup Hauptmen\x81 ***"))
+                                       : platform::trFill("*** Setup Untermen\x81 %s ***", name);
   toolkit::drawTitle(4, 15, title.c_str());
-  toolkit::textButton(0, 1, 7, 0, "Abbruch", 'A');
+  toolkit::textButton(0, 1, 7, 0, platform::tr("Abbruch"), 'A');
   toolkit::okButton(7, 0);
-  toolkit::textButton(2, 1, 7, 0, kDelete, 'L');
-  toolkit::textButton(3, 2, 7, 0, kAdd, 'f');
+  toolkit::textButton(2, 1, 7, 0, platform::tr(kDelete), 'L');
+  toolkit::textButton(3, 2, 7, 0, platform::tr(kAdd), 'f');
 
   device::setFont(1, 0);
   device::setTextAlign(kCentred, kCentred);
   device::setTextColour(0);
   toolkit::drawButton(205, 335, 315, 355, 7, 'v');
-  drawLabel(260, 345, "<< vorheriges", "   _         ");
+  drawLabel(260, 345, kPreviousLabel, "   _         ", 'v');
   toolkit::drawButton(325, 335, 435, 355, 7, 'n');
-  drawLabel(380, 345, "n\x84" "chstes >>", "_          ");
+  drawLabel(380, 345, kNextLabel, "_          ", 'n');
   toolkit::drawButton(120, 145, 220, 165, 7, 'B');
   toolkit::drawButton(120, 175, 220, 195, 7, 'k');
   toolkit::drawButton(120, 205, 220, 225, 7, 't');
   toolkit::drawButton(120, 235, 240, 255, 7, 'i');
-  drawLabel(170, 155, "Buttontext:", "_          ");
-  drawLabel(170, 185, "Hotkey    :", "   _       ");
-  drawLabel(170, 215, "Zusatztext:", "      _    ");
-  drawLabel(180, 245, "Batchinhalt...", "     _        ");
+  drawLabel(170, 155, platform::N_("Buttontext:"), "_          ", 'B');
+  drawLabel(170, 185, platform::N_("Hotkey    :"), "   _       ", 'k');
+  drawLabel(170, 215, platform::N_("Zusatztext:"), "      _    ", 't');
+  drawLabel(180, 245, kBatchLabel, "     _        ", 'i');
   drawValueBoxes();
   device::drawFrame(110, 140, 530, 330, 0);
   device::drawFrame(109, 139, 531, 331, 0);
@@ -111,11 +118,11 @@ void drawForm(const Editor& e, const char* name) {
     drawKindRings();
     toolkit::drawButton(270, 280, 370, 300, 7, 'P');
     toolkit::drawButton(270, 305, 370, 325, 7, 'U');
-    drawLabel(320, 290, "Programm", "_       ");
-    drawLabel(320, 315, "Untermen\x81", "_        ");
+    drawLabel(320, 290, platform::N_("Programm"), "_       ", 'P');
+    drawLabel(320, 315, platform::N_("Untermen\x81"), "_        ", 'U');
   } else {
-    device::drawText(320, 290, "keine Untermen\x81's weiter m\x94glich...");
-    device::drawText(320, 305, "...im Untermen\x81 nur Programmaufrufe");
+    device::drawText(320, 290, platform::tr("keine Untermen\x81's weiter m\x94glich..."));
+    device::drawText(320, 305, platform::tr("...im Untermen\x81 nur Programmaufrufe"));
   }
 }
 
@@ -126,7 +133,7 @@ void switchZone(uint8_t key, bool on, uint16_t x, uint16_t y, const char* label,
   } else {
     toolkit::disableZone(key);
   }
-  drawLabel(x, y, label, underline, on ? 0 : 8);
+  drawLabel(x, y, label, underline, key, on ? 0 : 8);
 }
 
 void showEntry(Editor& e) {
@@ -156,25 +163,25 @@ void showEntry(Editor& e) {
   device::drawText(230, 215, entry.extraText.data());
 
   device::setTextAlign(kCentred, kCentred);
-  switchZone('i', !entry.isSubmenu(), 180, 245, "Batchinhalt...", "     _        ");
-  switchZone('v', e.current > 0, 260, 345, "<< vorheriges", "   _         ");
-  switchZone('n', e.current + 1 < e.table.count, 380, 345, "n\x84" "chstes >>", "_          ");
+  switchZone('i', !entry.isSubmenu(), 180, 245, kBatchLabel, "     _        ");
+  switchZone('v', e.current > 0, 260, 345, kPreviousLabel, "   _         ");
+  switchZone('n', e.current + 1 < e.table.count, 380, 345, kNextLabel, "_          ");
   if (e.table.count > 1) {
-    toolkit::enableButton(kDelete, 'L');
+    toolkit::enableButton(platform::tr(kDelete), 'L');
   } else {
-    toolkit::disableButton(kDelete, 'L');
+    toolkit::disableButton(platform::tr(kDelete), 'L');
   }
   if (e.table.count < e.capacity()) {
-    toolkit::enableButton(kAdd, 'f');
+    toolkit::enableButton(platform::tr(kAdd), 'f');
   } else {
-    toolkit::disableButton(kAdd, 'f');
+    toolkit::disableButton(platform::tr(kAdd), 'f');
   }
 }
 
 void editButtonText(MenuEntry& entry) {
   editText(entry.buttonText.data(), 8, kSingleLine);
   while (isEmpty(entry.buttonText.data())) {
-    showNarrowMessage("Buttontext ohne Inhalt!");
+    showNarrowMessage(platform::tr("Buttontext ohne Inhalt!"));
     editText(entry.buttonText.data(), 8, kSingleLine);
   }
 }
@@ -188,8 +195,8 @@ void editHotkey(Editor& e) {
     editText(entry.hotkey.data(), 1, kSingleLine);
     const HotkeyVerdict verdict = checkHotkey(e.table, e.current);
     if (verdict == HotkeyVerdict::Accepted) return;
-    showWideMessage(verdict == HotkeyVerdict::InUse ? "Hotkey wird bereits woanders verwendet!"
-                                                    : "Hotkey kommt nicht im Buttontext vor!");
+    showWideMessage(verdict == HotkeyVerdict::InUse ? platform::tr("Hotkey wird bereits woanders verwendet!")
+                                                    : platform::tr("Hotkey kommt nicht im Buttontext vor!"));
     entry.hotkey = before;
   }
 }
@@ -208,11 +215,20 @@ void deleteEntry(Editor& e) {
 void addEntry(Editor& e) {
   MenuTable& t = e.table;
   if (t.count >= e.capacity()) {
-    showNarrowMessage("Kein weiterer Men\x81punkt m\x94glich!");
+    showNarrowMessage(platform::tr("Kein weiterer Men\x81punkt m\x94glich!"));
     return;
   }
   e.current = t.count;
   t.entries[t.count++] = MenuEntry{};
+}
+
+// The message that names the empty field `name` of findMissingField.
+const char* missingFieldMessage(const char* name) {
+  static constexpr const char* kMessages[] = {platform::N_("   Button ohne Inhalt!"), platform::N_("   Hotkey ohne Inhalt!"),
+                                              platform::N_(" Textfeld ohne Inhalt!"), platform::N_("Batchfeld ohne Inhalt!")};
+  for (const char* message : kMessages)
+    if (std::strncmp(message, name, std::strlen(name)) == 0) return platform::tr(message);
+  return "";
 }
 
 // True when the menu was saved. A field left empty moves the editor to its
@@ -220,7 +236,7 @@ void addEntry(Editor& e) {
 bool trySave(Editor& e) {
   const MissingField missing = findMissingField(e.table);
   if (missing.entry < e.table.count) {
-    showNarrowMessage((std::string(missing.name) + " ohne Inhalt!").c_str());
+    showNarrowMessage(missingFieldMessage(missing.name));
     e.current = missing.entry;
     return false;
   }

@@ -20,6 +20,7 @@
 #include "toolkit/zones.h"
 #include "utilities/makerpanel.h"
 #include "utilities/settings.h"
+#include "platform/messages.h"
 
 namespace tarvo::shell {
 
@@ -46,8 +47,8 @@ constexpr uint16_t kUserPalette = 1;
 // The text page still shows what the previous program left; the messages go
 // after it without a line break, as DOS prints them.
 [[noreturn]] void refuseWithoutVga() {
-  device::pc().dos().writeStdout("Es ist mindestens eine Standard VGA-Karte erforderlich");
-  device::pc().dos().writeStdout("Tastendruck f\x81r Programmabbruch!");
+  device::pc().dos().writeStdout(platform::tr("Es ist mindestens eine Standard VGA-Karte erforderlich"));
+  device::pc().dos().writeStdout(platform::tr("Tastendruck f\x81r Programmabbruch!"));
   while (device::readKeyWhileWaiting() == 0) {
   }
   device::pc().dos().exit(kFailureExit);
@@ -125,16 +126,16 @@ void showSystemFileError(uint16_t fileNumber) {
   toolkit::openBaseWindow();
   toolkit::openWindow(100, 150, 540, 340, 7, 1);
   toolkit::okButton(7, 0);
-  toolkit::drawTitle(5, 15, "*** Tarvo  Systemfehler ***");
+  toolkit::drawTitle(5, 15, platform::tr("*** Tarvo  Systemfehler ***"));
 
   device::setFont(1, 0);
   device::setTextAlign(0, 2);
   device::setTextColour(0);
-  device::drawText(115, 190, "Die Systemdatei              der grafischen");
-  device::drawText(115, 205, "Oberfl\x84" "che Tarvo befindet sich nicht im");
-  device::drawText(115, 220, "Arbeitsverzeichnis oder im Originalzustand.");
-  device::drawText(115, 245, "Bitte setzen sie sich mit Ihrem Softwarelieferanten");
-  device::drawText(115, 260, "in Verbindung.");
+  device::drawText(115, 190, platform::tr("Die Systemdatei              der grafischen"));
+  device::drawText(115, 205, platform::tr("Oberfl\x84" "che Tarvo befindet sich nicht im"));
+  device::drawText(115, 220, platform::tr("Arbeitsverzeichnis oder im Originalzustand."));
+  device::drawText(115, 245, platform::tr("Bitte setzen sie sich mit Ihrem Softwarelieferanten"));
+  device::drawText(115, 260, platform::tr("in Verbindung."));
   if (fileNumber < kSystemFiles.size()) {
     device::setTextColour(4);
     device::drawText(115, 190, kSystemFiles[fileNumber].errorText);
@@ -142,7 +143,7 @@ void showSystemFileError(uint16_t fileNumber) {
   device::setTextColour(0);
   device::setFont(2, 0);
   device::setTextAlign(1, 2);
-  device::drawText(320, 290, "Programm wird abgebrochen !!!");
+  device::drawText(320, 290, platform::tr("Programm wird abgebrochen !!!"));
 
   waitForEnter();
   device::leaveGraphicsMode();

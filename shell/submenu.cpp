@@ -19,6 +19,7 @@
 #include "toolkit/widgets.h"
 #include "toolkit/windows.h"
 #include "toolkit/zones.h"
+#include "platform/messages.h"
 
 namespace tarvo::shell {
 
@@ -28,7 +29,7 @@ using device::align::kCentred;
 using namespace toolkit::command;
 constexpr uint16_t kErrorShownMilliseconds = 50;
 
-constexpr char kNestedSubmenuText[] = "Fehler! -> keine weiteren Untermen\x81s m\x94glich !";
+constexpr const char* kNestedSubmenuText = platform::N_("Fehler! -> keine weiteren Untermen\x81s m\x94glich !");
 
 // The second line of the error window is wider than the window: what lies
 // under its whole row is kept apart from the window's background.
@@ -45,8 +46,8 @@ void flashNestingError() {
   device::setTextColour(6);
   device::setFont(1, 0);
   device::setTextAlign(kCentred, kCentred);
-  device::drawText(320, 250, "Fehler !!!");
-  device::drawText(320, 280, "Kein weiteres Untermen\x81 m\x94glich!");
+  device::drawText(320, 250, platform::tr("Fehler !!!"));
+  device::drawText(320, 280, platform::tr("Kein weiteres Untermen\x81 m\x94glich!"));
   device::delayMilliseconds(kErrorShownMilliseconds);
   toolkit::closeDialog();
   device::hidePointer();
@@ -56,12 +57,12 @@ void flashNestingError() {
 
 void drawSubmenu(const std::string& name, const MenuTable& menu) {
   toolkit::openWindow(60, 100, 605, 445, 7, 1);
-  toolkit::drawTitle(1, 15, ("*** Untermen\x81 " + name + " ***").c_str());
-  toolkit::textButton(0, 2, 7, 0, "zum Hauptmen\x81", 'z');
-  toolkit::textButton(1, 1, 7, 0, "Hilfe", 'H');
+  toolkit::drawTitle(1, 15, platform::trFill("*** Untermen\x81 %s ***", name).c_str());
+  toolkit::textButton(0, 2, 7, 0, platform::tr("zum Hauptmen\x81"), 'z');
+  toolkit::textButton(1, 1, 7, 0, platform::tr("Hilfe"), 'H');
   for (uint16_t i = 0; i < menu.count; ++i) {
     const MenuEntry& entry = menu.entries[i];
-    drawEntryRow(entry, 120, uint16_t(140 + 40 * i), entry.isSubmenu() ? kNestedSubmenuText : entry.extraText.data());
+    drawEntryRow(entry, 120, uint16_t(140 + 40 * i), entry.isSubmenu() ? platform::tr(kNestedSubmenuText) : entry.extraText.data());
   }
 }
 

@@ -11,6 +11,7 @@
 #include "toolkit/toolkit.h"
 #include "toolkit/widgets.h"
 #include "toolkit/windows.h"
+#include "platform/messages.h"
 
 namespace tarvo::shell {
 
@@ -233,10 +234,10 @@ void editText(char* text, uint16_t maximum, uint16_t mode) {
   device::setTextAlign(device::align::kLeft, device::align::kCentred);
   const uint16_t hintX = uint16_t(327 + 5 * l.w);
   if (singleLine) {
-    device::drawText(hintX, 241, "Ende mit [RETURN]");
+    device::drawText(hintX, 241, platform::tr("Ende mit [RETURN]"));
   } else {
-    device::drawText(hintX, 234, "Ende mit [RETURN]");
-    device::drawText(hintX, 246, "am Zeilenanfang");
+    device::drawText(hintX, 234, platform::tr("Ende mit [RETURN]"));
+    device::drawText(hintX, 246, platform::tr("am Zeilenanfang"));
   }
 
   do {

@@ -10,6 +10,7 @@
 #include "toolkit/widgets.h"
 #include "toolkit/windows.h"
 #include "toolkit/zones.h"
+#include "platform/messages.h"
 
 namespace tarvo::toolkit {
 
@@ -75,10 +76,10 @@ void disableButton(const char* label, uint8_t key) { switchButton(label, key, 0)
 void enableButton(const char* label, uint8_t key) { switchButton(label, key, 1); }
 
 void disableOkButton() { disableButton("OK", 'O'); }
-void disableBackButton() { disableButton("zur\x81" "ck", 'z'); }
-void disableCancelButton() { disableButton("Abbruch", 'A'); }
+void disableBackButton() { disableButton(platform::tr("zur\x81" "ck"), 'z'); }
+void disableCancelButton() { disableButton(platform::tr("Abbruch"), 'A'); }
 void enableOkButton() { enableButton("OK", 'O'); }
-void enableBackButton() { enableButton("zur\x81" "ck", 'z'); }
-void enableCancelButton() { enableButton("Abbruch", 'A'); }
+void enableBackButton() { enableButton(platform::tr("zur\x81" "ck"), 'z'); }
+void enableCancelButton() { enableButton(platform::tr("Abbruch"), 'A'); }
 
 }  // namespace tarvo::toolkit

@@ -10,12 +10,14 @@
 #include "device/text.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/widgets.h"
+#include "platform/messages.h"
 
 namespace tarvo::toolkit {
 
 namespace {
 
-constexpr const char* kWeekdays[7] = {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"};
+constexpr const char* kWeekdays[7] = {platform::N_("So"), platform::N_("Mo"), platform::N_("Di"), platform::N_("Mi"),
+                                        platform::N_("Do"), platform::N_("Fr"), platform::N_("Sa")};
 constexpr double kPi = 3.14159265358979323846;
 
 // A zero-terminated text of at most N - 1 characters; what does not fit is
@@ -138,6 +140,7 @@ struct Computed {
   bool textsValid = false;
   Text<7> timeText;
   Text<17> dateText;
+  const char* weekday = nullptr;  // the language's name of the day in dateText
   uint16_t centreX = 0, centreY = 0, radius = 0, hour = 0, minute = 0;
   bool handsValid = false;
   Point minuteEnd, hourEnd;
@@ -157,13 +160,15 @@ void updateClock() {
   device::readTime();
   const device::DateTimeInfo& now = device::dev().machine.dateTime;
 
-  if (!computed.textsValid || !sameTime(now, computed.time)) {
+  const char* weekday = platform::tr(kWeekdays[now.weekday % 7]);
+  if (!computed.textsValid || !sameTime(now, computed.time) || weekday != computed.weekday) {
     computed.time = now;
+    computed.weekday = weekday;
     computed.textsValid = true;
     Text<7> time;
     time.number(now.hour, 1).put(':').number(now.minute, 2);
     Text<17> date;
-    date.put(kWeekdays[now.weekday % 7]).put(' ').number(now.day, 2).put('.').number(now.month, 2).put('.');
+    date.put(weekday).put(' ').number(now.day, 2).put('.').number(now.month, 2).put('.');
     date.number(now.year, 1);
     computed.timeText = time;
     computed.dateText = date;

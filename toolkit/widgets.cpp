@@ -10,6 +10,7 @@
 #include "toolkit/toolkit.h"
 #include "toolkit/windows.h"
 #include "toolkit/zones.h"
+#include "platform/messages.h"
 
 namespace tarvo::toolkit {
 
@@ -115,8 +116,8 @@ void showMessage(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t x,
   closeDialog();
 }
 
-void showSaveFailure() { showMessage(180, 225, 460, 255, 190, 240, "Fehler beim Speichern!"); }
+void showSaveFailure() { showMessage(180, 225, 460, 255, 190, 240, platform::tr("Fehler beim Speichern!")); }
 
-void showReadFailure() { showMessage(180, 225, 460, 255, 190, 240, "Fehler beim Lesen!"); }
+void showReadFailure() { showMessage(180, 225, 460, 255, 190, 240, platform::tr("Fehler beim Lesen!")); }
 
 }  // namespace tarvo::toolkit

@@ -13,6 +13,7 @@
 #include "toolkit/toolkit.h"
 #include "toolkit/widgets.h"
 #include "toolkit/windows.h"
+#include "platform/messages.h"
 
 namespace tarvo::toolkit {
 
@@ -138,6 +139,23 @@ void underlineFor(const char* label, uint8_t hotkey, char (&line)[20]) {
   }
 }
 
+const char* underlineOf(const char* german, const char* shown, const char* underline, uint8_t hotkey,
+                        char (&line)[20]) {
+  if (shown == german) return underline;
+  const auto fold = [](uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 0x20) : c; };
+  size_t n = std::strlen(shown);
+  if (n > 19) n = 19;
+  std::memset(line, ' ', n);
+  line[n] = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (fold(uint8_t(shown[i])) == fold(hotkey)) {
+      line[i] = '_';
+      break;
+    }
+  }
+  return line;
+}
+
 void registerZone(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom, uint8_t scheme, uint8_t key) {
   ZoneTable& t = table();
   if (t.zoneTop >= kLastSlot) return;  // a full table keeps what it has
@@ -256,9 +274,9 @@ void okButton(uint8_t scheme, uint8_t labelColour) {
   if (const uint16_t slot = findZone('O')) table().slots[slot].key = uint8_t(device::key::kEnter);
 }
 
-void cancelButton(uint8_t scheme, uint8_t labelColour) { textButton(0, 1, scheme, labelColour, "Abbruch", 'A'); }
+void cancelButton(uint8_t scheme, uint8_t labelColour) { textButton(0, 1, scheme, labelColour, platform::tr("Abbruch"), 'A'); }
 
-void backButton(uint8_t scheme, uint8_t labelColour) { textButton(0, 1, scheme, labelColour, "zur\x81" "ck", 'z'); }
+void backButton(uint8_t scheme, uint8_t labelColour) { textButton(0, 1, scheme, labelColour, platform::tr("zur\x81" "ck"), 'z'); }
 
 void colourZone(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint8_t colour, uint8_t key) {
   device::fillBox(x1, y1, x2, y2, colour);

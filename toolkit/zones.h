@@ -42,6 +42,11 @@ void colourZone(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint8_t colo
 // The underline string of a label (at most 19 characters are used): blanks,
 // with "_" under the first place where `hotkey` occurs, case exact.
 void underlineFor(const char* label, uint8_t hotkey, char (&line)[20]);
+// The underline of a label drawn with an underline of its own: the German
+// `underline` for the German label, else one under the first letter of the
+// translated `shown` that is `hotkey` in either case (none when it lacks it).
+const char* underlineOf(const char* german, const char* shown, const char* underline, uint8_t hotkey,
+                        char (&line)[20]);
 
 // The click search of the top level (what readClick reports for a held
 // left button at (x, y)), for the device layer's call-back.

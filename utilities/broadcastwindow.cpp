@@ -11,6 +11,7 @@
 #include "toolkit/input.h"
 #include "toolkit/toolkit.h"
 #include "utilities/infowindow.h"
+#include "platform/messages.h"
 
 namespace tarvo::utilities {
 
@@ -39,7 +40,7 @@ void runBroadcastWindow() {
   const uint16_t n = uint16_t(std::strlen(text));
   uint16_t w = uint16_t(n - 1);
   if (n == 0 || w < kNarrowestHalfSteps) w = kNarrowestHalfSteps;
-  openInfoWindow(uint16_t(310 - 5 * w), 160, uint16_t(330 + 5 * w), 250, "*** Tarvo  Novell-BroadCast ***",
+  openInfoWindow(uint16_t(310 - 5 * w), 160, uint16_t(330 + 5 * w), 250, platform::tr("*** Tarvo  Novell-BroadCast ***"),
                  BusyPointer::kSetBefore, kDrawStateSlot);
   device::setTextAlign(kCentred, kCentred);
   device::drawText(320, 200, text);

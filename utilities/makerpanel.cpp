@@ -5,6 +5,7 @@
 #include "device/mouse.h"
 #include "device/text.h"
 #include "toolkit/widgets.h"
+#include "platform/messages.h"
 
 namespace tarvo::utilities {
 
@@ -12,10 +13,11 @@ using namespace tarvo::device;
 
 namespace {
 
-constexpr char kMaker[] = "Tarvo Projekt";
+constexpr const char* kMaker = platform::N_("Tarvo Projekt");
 constexpr char kProductInitial[] = "T          ";
-constexpr char kProductRest[] = " ARVO Serie";
-constexpr char kContact[4][16] = {"Tarvo-Team", "Virtueller PC", "Linux / SDL2", "kein Telefon"};
+constexpr const char* kProductRest = platform::N_(" ARVO Serie");
+constexpr const char* kContact[4] = {"Tarvo-Team", platform::N_("Virtueller PC"), "Linux / SDL2",
+                                     platform::N_("kein Telefon")};
 constexpr uint16_t kContactTop[4] = {8, 19, 30, 42};
 
 constexpr uint16_t kBlack = 0, kCyan = 3, kRed = 4, kDarkGrey = 8, kLightCyan = 11, kYellow = 14;
@@ -68,16 +70,16 @@ void drawMakerPanel() {
   // Centred on x, y the bottom edge.
   setTextAlign(1, 0);
   setFont(0, 2);
-  drawText(200, 30, kMaker);
+  drawText(200, 30, platform::tr(kMaker));
   // A tall initial in the first cell, the rest of the name small beside it.
   setFont(0, 1);
   drawText(200, 53, kProductInitial);
   setFont(0, 0);
-  drawText(200, 52, kProductRest);
+  drawText(200, 52, platform::tr(kProductRest));
 
   // Left-aligned, y the top edge.
   setTextAlign(0, 2);
-  for (int i = 0; i < 4; ++i) drawText(440, kContactTop[i], kContact[i]);
+  for (int i = 0; i < 4; ++i) drawText(440, kContactTop[i], platform::tr(kContact[i]));
 
   selectVisibleSurface();
   toolkit::restoreDrawState(1);

@@ -17,6 +17,7 @@
 #include "utilities/settings.h"
 #include "utilities/utilities.h"
 #include "utilities/versiontext.h"
+#include "platform/messages.h"
 
 namespace tarvo::utilities {
 
@@ -49,16 +50,18 @@ void drawRatio(uint16_t x, uint16_t value) {
 }
 
 void drawDriverInfo() {
-  static constexpr const char* kTypes[5] = {"Bus-Maus", "seriell", "InPort-Maus", "PS/2-Maus", "HP-Maus"};
+  static constexpr const char* kTypes[5] = {platform::N_("Bus-Maus"), platform::N_("seriell"),
+                                            platform::N_("InPort-Maus"), platform::N_("PS/2-Maus"),
+                                            platform::N_("HP-Maus")};
   const device::MachineInfo& info = device::dev().machine.info;
   if (info.mouseType >= 1 && info.mouseType <= 5) {
-    device::drawText(255, 196, kTypes[info.mouseType - 1]);
-    device::drawText(255, 216, (std::string("Vers. ") + versionText(info.mouseVersion).data()).c_str());
+    device::drawText(255, 196, platform::tr(kTypes[info.mouseType - 1]));
+    device::drawText(255, 216, (std::string(platform::tr("Vers. ")) + versionText(info.mouseVersion).data()).c_str());
     drawNumber(290, 236, info.mouseIrq);
   } else {
     // The driver did not answer the version query.
-    device::drawText(220, 270, "Treiber nicht Microsoft");
-    device::drawText(233, 280, "kompatibel.(keine Antwort)");
+    device::drawText(220, 270, platform::tr("Treiber nicht Microsoft"));
+    device::drawText(233, 280, platform::tr("kompatibel.(keine Antwort)"));
   }
 }
 
@@ -69,19 +72,19 @@ void speedButton(uint16_t x, uint16_t y, uint8_t key, const char* label) {
 
 void drawWindow() {
   toolkit::openDialog(120, 120, 520, 320, kScheme, 1);
-  toolkit::drawTitle(5, 15, "*** Tarvo  Maussteuerung ***");
+  toolkit::drawTitle(5, 15, platform::tr("*** Tarvo  Maussteuerung ***"));
   toolkit::okButton(kScheme, kBlack);
   toolkit::cancelButton(kScheme, kBlack);
-  toolkit::textButton(2, 2, kScheme, kBlack, "Standardwerte", 'S');
+  toolkit::textButton(2, 2, kScheme, kBlack, platform::tr("Standardwerte"), 'S');
 
   toolkit::saveDrawState(kDrawStateSlot);
   device::setTextColour(kBlack);
   device::setFont(1, 0);
   device::setTextAlign(kLeft, kTop);
-  device::drawText(200, 155, "Info");
-  device::drawText(140, 190, "Maustyp:");
-  device::drawText(140, 210, "Treiber:");
-  device::drawText(140, 230, "Interruptnummer:");
+  device::drawText(200, 155, platform::tr("Info"));
+  device::drawText(140, 190, platform::tr("Maustyp:"));
+  device::drawText(140, 210, platform::tr("Treiber:"));
+  device::drawText(140, 230, platform::tr("Interruptnummer:"));
   toolkit::drawValueBox(210, 187, 300, 205);
   toolkit::drawValueBox(210, 207, 300, 225);
   toolkit::drawValueBox(280, 227, 300, 245);
@@ -91,11 +94,11 @@ void drawWindow() {
   drawDriverInfo();
 
   device::setTextAlign(kCentred, kTop);
-  device::drawText(430, 155, "Empfindlichkeit");
+  device::drawText(430, 155, platform::tr("Empfindlichkeit"));
   device::setTextAlign(kCentred, kCentred);
-  device::drawText(395, 182, "horizontal");
-  device::drawText(475, 182, "vertikal");
-  device::drawText(430, 270, "1/10mm pro Pixel");
+  device::drawText(395, 182, platform::tr("horizontal"));
+  device::drawText(475, 182, platform::tr("vertikal"));
+  device::drawText(430, 270, platform::tr("1/10mm pro Pixel"));
   device::drawFrame(350, 170, 510, 260, kBlack);
 
   speedButton(kColumnH, 190, kRaiseH, "+");

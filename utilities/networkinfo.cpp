@@ -13,6 +13,7 @@
 #include "toolkit/widgets.h"
 #include "utilities/infowindow.h"
 #include "utilities/versiontext.h"
+#include "platform/messages.h"
 
 namespace tarvo::utilities {
 
@@ -31,14 +32,14 @@ struct Field {
   uint16_t x1, y1, x2, y2;  // x1 = 0: no box
 };
 constexpr Field kFields[] = {
-    {140, 190, "Servername:", 230, 187, 500, 205},
-    {140, 210, "Novell-Version:", 260, 207, 300, 225},
+    {140, 190, platform::N_("Servername:"), 230, 187, 500, 205},
+    {140, 210, platform::N_("Novell-Version:"), 260, 207, 300, 225},
     {305, 210, "-", 0, 0, 0, 0},
-    {355, 210, "User", 316, 207, 350, 225},
-    {140, 230, "Revision:", 230, 227, 250, 245},
-    {270, 230, "Serien-Nr.:", 360, 227, 440, 245},
-    {270, 250, "Appl.-Nr.:", 360, 247, 400, 265},
-    {140, 270, "Username:", 230, 267, 500, 285},
+    {355, 210, platform::N_("User"), 316, 207, 350, 225},
+    {140, 230, platform::N_("Revision:"), 230, 227, 250, 245},
+    {270, 230, platform::N_("Serien-Nr.:"), 360, 227, 440, 245},
+    {270, 250, platform::N_("Appl.-Nr.:"), 360, 247, 400, 265},
+    {140, 270, platform::N_("Username:"), 230, 267, 500, 285},
 };
 
 // Text is drawn unclipped: a name of up to 47 characters would run past the
@@ -59,7 +60,7 @@ std::string revisionText(uint16_t revision) {
 
 void drawFacts(const device::NetWareInfo& net) {
   for (const Field& f : kFields) {
-    device::drawText(f.x, f.y, f.label);
+    device::drawText(f.x, f.y, platform::tr(f.label));
     if (f.x1 == 0) continue;
     toolkit::drawValueBox(f.x1, f.y1, f.x2, f.y2);
   }
@@ -83,15 +84,15 @@ void runNetworkInfo() {
   const device::NetWareInfo& net = device::dev().netware.info;
 
   device::setBusyPointer();
-  openInfoWindow(120, 160, 520, net.present == 1 ? 320 : 280, "*** Tarvo  Novell-Netware Info ***",
+  openInfoWindow(120, 160, 520, net.present == 1 ? 320 : 280, platform::tr("*** Tarvo  Novell-Netware Info ***"),
                  BusyPointer::kSetBefore, kDrawStateSlot);
   device::setTextAlign(kLeft, kTop);
   if (net.present == 1) {
     drawFacts(net);
   } else {
     device::setTextAlign(kCentred, kCentred);
-    device::drawText(320, 200, "kein Netzwerk installiert !");
-    device::drawText(320, 220, "--> LOKAL <--");
+    device::drawText(320, 200, platform::tr("kein Netzwerk installiert !"));
+    device::drawText(320, 220, platform::tr("--> LOKAL <--"));
   }
 
   toolkit::closeOnAcknowledge(kDrawStateSlot);

@@ -16,6 +16,7 @@
 #include "toolkit/windows.h"
 #include "toolkit/zones.h"
 #include "utilities/settings.h"
+#include "platform/messages.h"
 
 namespace tarvo::utilities {
 
@@ -62,10 +63,10 @@ void showLevel(const Editor& editor, int row) {
 void drawWindow() {
   toolkit::openDialog(135, 120, 505, 360, kScheme, 1);
   device::setBusyPointer();
-  toolkit::drawTitle(5, 15, "*** Tarvo  Farbpalette ***");
+  toolkit::drawTitle(5, 15, platform::tr("*** Tarvo  Farbpalette ***"));
   toolkit::okButton(kScheme, kBlack);
   toolkit::cancelButton(kScheme, kBlack);
-  toolkit::textButton(2, 2, kScheme, kBlack, "Standardpalette", kFactory);
+  toolkit::textButton(2, 2, kScheme, kBlack, platform::tr("Standardpalette"), kFactory);
 
   for (uint8_t k = 0; k < 8; ++k) {
     const uint16_t left = uint16_t(165 + 40 * k), right = uint16_t(195 + 40 * k);
@@ -81,14 +82,14 @@ void drawWindow() {
   device::setFont(1, 0);
   device::setTextColour(kBlack);
   device::setTextAlign(kLeft, kBottom);
-  device::drawText(240, 315, "aktuell");
-  device::drawText(360, 315, "vorher");
-  device::drawText(150, 238, "rot");
-  device::drawText(150, 268, "gr\x81n");
-  device::drawText(150, 298, "blau");
+  device::drawText(240, 315, platform::tr("aktuell"));
+  device::drawText(360, 315, platform::tr("vorher"));
+  device::drawText(150, 238, platform::tr("rot"));
+  device::drawText(150, 268, platform::tr("gr\x81n"));
+  device::drawText(150, 298, platform::tr("blau"));
   device::setFont(0, 0);
   device::setTextColour(kRed);
-  device::drawText(180, 328, "bitte w\x84hlen Sie zuerst eine Farbe");
+  device::drawText(180, 328, platform::tr("bitte w\x84hlen Sie zuerst eine Farbe"));
   device::setTextAlign(kCentred, kCentred);
 }
 

@@ -12,6 +12,7 @@
 #include "toolkit/widgets.h"
 #include "utilities/infowindow.h"
 #include "utilities/versiontext.h"
+#include "platform/messages.h"
 
 namespace tarvo::utilities {
 
@@ -36,7 +37,7 @@ void drawProcessor(const device::MachineInfo& info) {
 void drawSystem(uint16_t dosVersion) {
   std::string text;
   if (dosVersion < 500) {
-    text = "unter 5.0 ";
+    text = platform::tr("unter 5.0 ");
   } else {
     if (dosVersion == 630)
       text = "PC-DOS ";
@@ -52,7 +53,7 @@ void drawSystem(uint16_t dosVersion) {
 // The maker's text is cut so that the whole line, version included, stays
 // inside the box; a Trident card is named by its family.
 std::string adapterLine(const device::MachineInfo& info, const char* oemText) {
-  if (info.adapter == 0) return "Standard VGA (kein VESA ROM-BIOS)";
+  if (info.adapter == 0) return platform::tr("Standard VGA (kein VESA ROM-BIOS)");
   if (info.adapter != 1) return "";
   std::string name = oemText ? oemText : "";
   if (name.find("TRIDENT") != std::string::npos) name = "Trident 8900/9000 VGA";
@@ -64,14 +65,14 @@ std::string adapterLine(const device::MachineInfo& info, const char* oemText) {
 
 void drawWindow(const char* oemText) {
   const device::MachineInfo& info = device::dev().machine.info;
-  openInfoWindow(100, 120, 540, 275, "*** Tarvo  Systeminfo ***", BusyPointer::kOnceOpen, kDrawStateSlot);
+  openInfoWindow(100, 120, 540, 275, platform::tr("*** Tarvo  Systeminfo ***"), BusyPointer::kOnceOpen, kDrawStateSlot);
   device::setTextAlign(kLeft, kTop);
-  device::drawText(110, 146, "Prozessor:");
-  device::drawText(340, 146, "System:");
-  device::drawText(110, 171, "EMS-Treiber:");
-  device::drawText(110, 191, "XMS-Treiber:");
+  device::drawText(110, 146, platform::tr("Prozessor:"));
+  device::drawText(340, 146, platform::tr("System:"));
+  device::drawText(110, 171, platform::tr("EMS-Treiber:"));
+  device::drawText(110, 191, platform::tr("XMS-Treiber:"));
   device::drawText(373, 181, ">>");
-  device::drawText(110, 226, "VGA-Karte:");
+  device::drawText(110, 226, platform::tr("VGA-Karte:"));
 
   toolkit::drawValueBox(210, 145, 290, 161);
   toolkit::drawValueBox(400, 145, 500, 161);
@@ -83,15 +84,15 @@ void drawWindow(const char* oemText) {
   drawProcessor(info);
   drawSystem(info.dosVersion);
   // Both texts are 17 characters wide.
-  device::drawText(290, 171, info.emsPresent == 0 ? "nicht installiert" : "      installiert");
-  device::drawText(290, 191, info.xmsPresent == 0 ? "nicht installiert" : "      installiert");
-  device::drawText(460, 168, "Bildschirmschoner");
+  device::drawText(290, 171, info.emsPresent == 0 ? platform::tr("nicht installiert") : platform::tr("      installiert"));
+  device::drawText(290, 191, info.xmsPresent == 0 ? platform::tr("nicht installiert") : platform::tr("      installiert"));
+  device::drawText(460, 168, platform::tr("Bildschirmschoner"));
   if (info.xmsPresent == 1) {
-    device::drawText(460, 181, "verwendet 152kB");
-    device::drawText(460, 194, "XMS-Speicher");
+    device::drawText(460, 181, platform::tr("verwendet 152kB"));
+    device::drawText(460, 194, platform::tr("XMS-Speicher"));
   } else {
-    device::drawText(460, 181, "'Blank_Screen' da");
-    device::drawText(460, 194, "kein XMS-Speicher");
+    device::drawText(460, 181, platform::tr("'Blank_Screen' da"));
+    device::drawText(460, 194, platform::tr("kein XMS-Speicher"));
   }
   device::drawText(365, 226, adapterLine(info, oemText).c_str());
 }
