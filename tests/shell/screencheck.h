@@ -50,20 +50,21 @@ inline void expectText(const Screen& screen, uint16_t font, const std::string& t
 // tests/shell/golden; when they differ, the actual picture is written to
 // golden/NAME.actual.png in the build folder for review (copied over the
 // reference, it becomes the new one).
-inline void expectGolden(ShellMachine& m, const std::string& name) {
+inline void expectGolden(const Screen& actual, const std::string& name) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::path(TARVO_SOURCE_DIR) / "tests" / "shell" / "golden";
-  const Screen actual = m.screenIndices();
   const host::test::Png reference = host::test::readPng((dir / (name + ".png")).string());
-  bool same = reference.ok && reference.width == 640 && reference.height == 480 &&
-              reference.channels() == 1 && std::memcmp(reference.pixels.data(), actual.data(), actual.size()) == 0;
+  bool same = reference.ok && reference.width == 640 && reference.height == 480 && reference.channels() == 1 &&
+              actual.size() == 640u * 480u && std::memcmp(reference.pixels.data(), actual.data(), actual.size()) == 0;
   if (same) return;
   std::string error;
   const fs::path out = fs::path(TARVO_BUILD_DIR) / "golden";
   const fs::path written = out / (name + ".actual.png");
   fs::create_directories(out);
-  host::writeGreyPng(written.string(), actual.data(), 640, 480, error);
+  if (actual.size() == 640u * 480u) host::writeGreyPng(written.string(), actual.data(), 640, 480, error);
   ADD_FAILURE() << "the screen differs from " << (dir / (name + ".png")) << "; see " << written << " " << error;
 }
+
+inline void expectGolden(ShellMachine& m, const std::string& name) { expectGolden(m.screenIndices(), name); }
 
 }  // namespace tarvo::shell::test
