@@ -15,6 +15,7 @@ namespace {
 const std::set<std::string> kInstalled = {
     "bin/hmenue", "bin/tarvo", "bin/tarvo-run",
     "share/applications/tarvo.desktop", "share/icons/hicolor/256x256/apps/tarvo.png",
+    "share/locale/en/LC_MESSAGES/tarvo.mo",
     "share/man/man1/hmenue.1", "share/man/man1/tarvo-run.1", "share/man/man1/tarvo.1",
     "share/tarvo/ANWENDER.PAL", "share/tarvo/HMENUE.BAT", "share/tarvo/HMENUE.INI",
     "share/tarvo/NORMAL.PAL", "share/tarvo/STANDARD.PAL", "share/tarvo/TARVO.INI",
