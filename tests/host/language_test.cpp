@@ -150,5 +150,17 @@ TEST(Language, TheProgramSpeaksTheLanguageOfTheEnvironmentWithoutAnInstalledLoca
       << refused.err;
 }
 
+TEST(Language, TheDosShellsMessageLineIsInTheShellsLanguage) {
+  const fs::path data = fs::path(TARVO_SOURCE_DIR) / "data";
+  test::TempDir dir, files;
+  for (const auto& e : fs::directory_iterator(data)) fs::copy_file(e.path(), dir.root() / e.path().filename());
+  const test::Finished run = test::runProgram({TARVO_BINARY, "--headless", "--script",
+                                               files.write("s.txt", "wait 2000\nkey F4\nwait 1000\n"), "--dir",
+                                               dir.root().string(), "--set", "language=en"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(dir.read("HMTMP.BAT"),
+            "@echo off\r\necho ======   back to VIRIZUDIDE with EXIT !   ======\r\nCOMMAND.COM\r\n");
+}
+
 }  // namespace
 }  // namespace tarvo::host

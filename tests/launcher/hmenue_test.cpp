@@ -175,6 +175,18 @@ TEST_F(OuterLoop, ShellHandoffStartsTheUsersShell) {
   EXPECT_EQ(logLines(), (std::vector<std::string>{"tarvo", again()}));
 }
 
+// The shell writes its message line in the language it speaks.
+TEST_F(OuterLoop, ShellHandoffInAnotherLanguageStartsTheUsersShellToo) {
+  Finished f = run({{0, "@echo off\r\necho ======   back to VIRIZUDIDE with EXIT !   ======\r\nCOMMAND.COM\r\n"}, {1}});
+  EXPECT_EQ(f.status, 0) << f.err;
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"tarvo", "shell|" + work_.string(), again()}));
+  EXPECT_EQ(f.out, "======   back to VIRIZUDIDE with EXIT !   ======\n");
+
+  f = run({{0, "@echo off\r\necho back to VIRIZUDIDE\r\nCOMMAND.COM\r\n"}, {1}});
+  EXPECT_EQ(f.status, 0) << f.err;
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"tarvo", again()})) << "no message line of the shell's";
+}
+
 TEST_F(OuterLoop, InterruptEndsTheCommandsNotTheLoop) {
   // Signal the whole process group, as Ctrl+C in a terminal does.
   Finished f = run({{0, "kill -INT 0\r\necho after >>@LOG@\r\n"}, {1}});
