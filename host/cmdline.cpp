@@ -173,7 +173,8 @@ bool buildMachineConfig(const Options& options, const std::string& currentDir,
     }
   }
   if (c.netwareLocal) c.netware = localNetWare(readHostFacts());
-  if (!loadLanguage(c, [](const char* name) -> const char* { return std::getenv(name); }, catalogueFolders(), error)) return false;
+  const Environment environment = [](const char* name) -> const char* { return std::getenv(name); };
+  if (!loadLanguage(c, environment, catalogueFolders(), error)) return false;
   config = std::move(c);
   return true;
 }

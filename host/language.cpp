@@ -73,16 +73,18 @@ std::string chooseLanguage(const std::string& setting, const Environment& env,
   return kGerman;
 }
 
-bool loadLanguage(platform::MachineConfig& config, const Environment& env, const std::vector<fs::path>& folders,
-                  std::string& error) {
-  const std::string language = chooseLanguage(
-      config.language, env, [&](const std::string& l) { return !findCatalogue(l, folders).empty(); });
+bool loadLanguage(platform::MachineConfig& config, const Environment& env,
+                  const std::vector<fs::path>& folders, std::string& error) {
+  const std::string language = chooseLanguage(config.language, env, [&](const std::string& l) {
+    return !findCatalogue(l, folders).empty();
+  });
   auto catalogue = std::make_shared<platform::Catalogue>();
   if (language != kGerman) {
     const fs::path file = findCatalogue(language, folders);
     if (file.empty()) {
       error = "language " + language + ": no catalogue " + language + "/LC_MESSAGES/" + kDomainFile;
-      for (const fs::path& folder : folders) error += (&folder == &folders.front() ? " in " : " or ") + folder.string();
+      for (const fs::path& folder : folders)
+        error += (&folder == &folders.front() ? " in " : " or ") + folder.string();
       return false;
     }
     std::ifstream in(file, std::ios::binary);

@@ -37,7 +37,7 @@ TEST(Language, AutoTakesTheFirstVariableThatNamesAKnownLanguage) {
       {{{"LC_MESSAGES", "en_US"}}, "en"},
       {{{"LANG", "en_IE.UTF-8@euro"}}, "en"},
       {{{"LANG", "fr_CA.UTF-8"}}, "fr_CA"},
-      {{{"LANG", "fr_FR.UTF-8"}}, "de"},           // no catalogue for French
+      {{{"LANG", "fr_FR.UTF-8"}}, "de"},               // no catalogue for French
       {{{"LANGUAGE", "sv:en"}, {"LANG", "C"}}, "en"},  // a list: the first known one
       {{{"LANGUAGE", "sv"}, {"LC_ALL", "en_US.UTF-8"}}, "en"},
       {{{"LANGUAGE", ""}, {"LANG", "en_US.UTF-8"}}, "en"},  // empty counts as unset
@@ -68,7 +68,9 @@ TEST(Language, TheBuildsEnglishCatalogueGivesCp437TextsForTheGermanIds) {
   EXPECT_EQ(english.find("Menu"), nullptr);
 
   platform::MessagesScope scope(english);
-  EXPECT_EQ(std::string(platform::tr("zur\x81" "ck")), "back");
+  EXPECT_EQ(std::string(platform::tr("zur\x81"
+                                     "ck")),
+            "back");
   EXPECT_EQ(platform::trFill("*** Untermen\x81 %s ***", "System"), "*** Submenu System ***");
   const char* unknown = "nicht im Katalog";
   EXPECT_EQ(platform::tr(unknown), unknown) << "a text without a translation stays the German one";
@@ -132,19 +134,20 @@ TEST(Language, TheProgramSpeaksTheLanguageOfTheEnvironmentWithoutAnInstalledLoca
   for (const Case& c : cases) {
     SCOPED_TRACE(c.env[0] + " " + c.env[1] + " " + c.env.back());
     test::TempDir dir, files;
-    for (const auto& e : fs::directory_iterator(data)) fs::copy_file(e.path(), dir.root() / e.path().filename());
+    for (const auto& e : fs::directory_iterator(data))
+      fs::copy_file(e.path(), dir.root() / e.path().filename());
     const std::string shown = files.path("shown.png");
     const test::Finished run = test::runProgram({TARVO_BINARY, "--headless", "--script",
-                                     files.write("s.txt", "wait 2000\ncolours " + shown + "\n"), "--dir",
-                                     dir.root().string()},
-                                    c.env);
+                                                 files.write("s.txt", "wait 2000\ncolours " + shown + "\n"),
+                                                 "--dir", dir.root().string()},
+                                                c.env);
     EXPECT_EQ(run.status, 3) << run.err;
     const test::Png png = test::readPng(shown);
     ASSERT_TRUE(png.ok);
     EXPECT_EQ(png.pixels == english.pixels, c.inEnglish);
   }
-  const test::Finished refused =
-      test::runProgram({TARVO_BINARY, "--export-menus", "--set", "language=xx"}, {"LANGUAGE=en"});
+  const test::Finished refused = test::runProgram({TARVO_BINARY, "--export-menus", "--set", "language=xx"},
+                                                  {"LANGUAGE=en"});
   EXPECT_EQ(refused.status, 2);
   EXPECT_NE(refused.err.find("language xx: no catalogue xx/LC_MESSAGES/tarvo.mo in "), std::string::npos)
       << refused.err;
@@ -153,10 +156,11 @@ TEST(Language, TheProgramSpeaksTheLanguageOfTheEnvironmentWithoutAnInstalledLoca
 TEST(Language, TheDosShellsMessageLineIsInTheShellsLanguage) {
   const fs::path data = fs::path(TARVO_SOURCE_DIR) / "data";
   test::TempDir dir, files;
-  for (const auto& e : fs::directory_iterator(data)) fs::copy_file(e.path(), dir.root() / e.path().filename());
+  for (const auto& e : fs::directory_iterator(data))
+    fs::copy_file(e.path(), dir.root() / e.path().filename());
   const test::Finished run = test::runProgram({TARVO_BINARY, "--headless", "--script",
-                                               files.write("s.txt", "wait 2000\nkey F4\nwait 1000\n"), "--dir",
-                                               dir.root().string(), "--set", "language=en"});
+                                               files.write("s.txt", "wait 2000\nkey F4\nwait 1000\n"),
+                                               "--dir", dir.root().string(), "--set", "language=en"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(dir.read("HMTMP.BAT"),
             "@echo off\r\necho ======   back to VIRIZUDIDE with EXIT !   ======\r\nCOMMAND.COM\r\n");

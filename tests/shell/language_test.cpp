@@ -42,12 +42,14 @@ struct Shown {
 // copy of data/.
 Screen colours(const Shown& shown, const std::string& language) {
   host::test::TempDir dir, files;
-  for (const auto& e : fs::directory_iterator(kData)) fs::copy_file(e.path(), dir.root() / e.path().filename());
+  for (const auto& e : fs::directory_iterator(kData))
+    fs::copy_file(e.path(), dir.root() / e.path().filename());
   std::string script = "wait 2000\n";
   for (const std::string& line : shown.lines) script += line + "\nwait 300\n";
   script += "colours " + files.path("shown.png") + "\n";
-  std::vector<std::string> args = {TARVO_BINARY, "--headless", "--script", files.write("script.txt", script),
-                                   "--dir", dir.root().string(), "--set", "language=" + language};
+  std::vector<std::string> args = {
+      TARVO_BINARY, "--headless",        "--script", files.write("script.txt", script),
+      "--dir",      dir.root().string(), "--set",    "language=" + language};
   if (shown.netware) args.insert(args.end(), {"--set", "netware=" + files.write("netware.txt", kNetWare)});
   for (const std::string& s : shown.settings) args.insert(args.end(), {"--set", s});
   const host::test::Finished run = host::test::runProgram(args);
@@ -66,7 +68,9 @@ std::vector<bool> boxLines(const Screen& s) {
   std::vector<bool> line(s.size(), false);
   for (const bool rows : {true, false}) {
     const int along = rows ? 640 : 480, across = rows ? 480 : 640;
-    const auto index = [&](int a, int c) { return rows ? size_t(c) * 640 + size_t(a) : size_t(a) * 640 + size_t(c); };
+    const auto index = [&](int a, int c) {
+      return rows ? size_t(c) * 640 + size_t(a) : size_t(a) * 640 + size_t(c);
+    };
     // How thick the same colour is across the run at (a, c).
     const auto thin = [&](int a, int c) {
       const uint8_t colour = s[index(a, c)];
@@ -101,7 +105,8 @@ void expectTextsInsideTheirBoxes(const Screen& german, const Screen& english, co
     if ((germanLines[i] || englishLines[i]) && !picture.holds(i) && onLines++ == 0) first = i;
   }
   EXPECT_GT(changed, 0u) << "nothing was translated";
-  EXPECT_EQ(onLines, 0u) << "a text changes a box's line, first at (" << first % 640 << "," << first / 640 << ")";
+  EXPECT_EQ(onLines, 0u) << "a text changes a box's line, first at (" << first % 640 << "," << first / 640
+                         << ")";
 }
 
 void expectEverywhere(const std::vector<Shown>& screens) {
@@ -125,8 +130,8 @@ TEST(English, TheShellsScreensAndTheEditorsMessagesFitTheirBoxes) {
       {"setup_batch_empty",
        {"key F2", newEntry, "key k", "type N", "key Enter", "key t", "type neu", "key Enter", "key Enter"}},
       {"setup_buttontext_empty",
-       {"key F2", "key b", "key Home", "key Del", "key Del", "key Del", "key Del", "key Del", "key Del", "key Del",
-        "key Enter"}},
+       {"key F2", "key b", "key Home", "key Del", "key Del", "key Del", "key Del", "key Del", "key Del",
+        "key Del", "key Enter"}},
       {"setup_hotkey_in_use", {"key F2", "key n", "key n", "key k", "type h", "key Enter"}},
       {"setup_hotkey_not_in_text", {"key F2", "key k", "type q", "key Enter"}},
       {"setup_batch_editor", {"key F2", "key i"}},
