@@ -18,7 +18,14 @@ top=$(cd "$(dirname "$0")" && pwd)
 window=yes
 asks=run
 front=
+language=auto
+previous=
 for arg in "$@"; do
+  # The language the shell is set to speak, for the sample menus.
+  case $previous:$arg in
+    --set:language=* | *:--set=language=*) language=${arg#*language=} ;;
+  esac
+  previous=$arg
   [ "$front" = next ] && { [ "$arg" = window ] || window=no; front=; continue; }
   case $arg in
     --headless) window=no ;;
@@ -70,6 +77,18 @@ if [ "$has_menu" -ne 0 ]; then
   for f in "$top/data/"*; do
     [ -e "$workdir/${f##*/}" ] || cp "$f" "$workdir/"
   done
+  # English menus for an English shell: as the shell chooses its language,
+  # the first of LANGUAGE, LC_ALL, LC_MESSAGES and LANG that is set.
+  if [ "$language" = auto ]; then
+    for v in "${LANGUAGE:-}" "${LC_ALL:-}" "${LC_MESSAGES:-}" "${LANG:-}"; do
+      [ -n "$v" ] && { language=${v%%:*}; break; }
+    done
+  fi
+  case $language in
+    en | en[_.@]*)
+      "$top/build/host/tarvo" --import-menus "$top/tools/data/menus-en.txt" --dir "$workdir" ||
+        echo "tarvo.sh: the English sample menus could not be set up; the German ones stay" >&2 ;;
+  esac
 fi
 
 if [ "$window" = yes ]; then

@@ -155,6 +155,24 @@ TEST(DataFiles, DosOuterBatchFollowsTheExitCodes) {
   EXPECT_EQ(runDosBatch(bat, {0, 0, 1}), (Ran{tarvo, call, tarvo, call, tarvo}));
 }
 
+// The English sample: a menu set the import takes whole, shaped as the
+// German one (the same entries, the submenu in the same place).
+TEST(DataFiles, TheEnglishSampleMenusImportLikeTheGermanOnes) {
+  TempDir work;
+  for (const auto& e : fs::directory_iterator(kData)) fs::copy_file(e.path(), work.root() / e.path().filename());
+  Finished f = runProgram({TARVO_BINARY, "--import-menus", TARVO_SOURCE_DIR "/tools/data/menus-en.txt", "--dir",
+                           work.root().string()},
+                          work.root());
+  ASSERT_EQ(f.status, 0) << f.err;
+  for (const char* name : {"HMENUE.INI", "UNTER1.INI"}) {
+    const std::string english = readFile(work.root() / name), german = readFile(kData / name);
+    EXPECT_EQ(english.size(), german.size()) << name;
+    for (size_t r = 0; r + 200 <= german.size() && r + 200 <= english.size(); r += 200)
+      EXPECT_EQ(english[r + 42], german[r + 42]) << name << " record " << r / 200 << ": its kind";
+    EXPECT_NE(english, german) << name;
+  }
+}
+
 TEST(DataFiles, GeneratorReproducesThemByteForByte) {
   TempDir out;
   Finished f = runProgram({TARVO_SOURCE_DIR "/tools/gendata.py", out.root().string()}, out.root(),
