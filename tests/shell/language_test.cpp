@@ -141,6 +141,11 @@ TEST(English, TheShellsScreensAndTheEditorsMessagesFitTheirBoxes) {
       {"exit_warning", {"key F10"}, true},
       {"last_dos_screen", {"key F3"}},
       {"system_file_error", {}, false, {"dos.fault=3:read"}},
+      // A disk that takes no change from the start: the files are read as
+      // they are, and every save and hand-off fails.
+      {"save_failure", {"key F7", "key Enter", "wait 500"}, false, {"dos.fault=1:stop"}},
+      // The German message runs over its box's right edge, as designed.
+      {"handoff_failure", {"key u", "wait 300"}, false, {"dos.fault=1:stop"}, {476, 225, 490, 255}},
   });
 }
 
