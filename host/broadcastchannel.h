@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/broadcastsource.h"
+
 namespace tarvo::platform {
 class NetWare;
 }
@@ -41,7 +43,7 @@ struct LineFraming {
 };
 LineFraming frameLine(std::string_view received, bool ended);
 
-class BroadcastChannel {
+class BroadcastChannel final : public BroadcastSource {
  public:
   static constexpr size_t kMaxLine = 4096;   // bytes, without the line break
   static constexpr size_t kMaxQueued = 16;   // messages the shell has not fetched yet
@@ -59,9 +61,9 @@ class BroadcastChannel {
 
   // Takes, without waiting, the connections and lines that have come in and
   // queues each accepted message in the NetWare stand-in.
-  void poll(platform::NetWare& netware);
+  void poll(platform::NetWare& netware) override;
   // Readable when a sender connects: a front end may wait on it.
-  int fd() const { return listener_; }
+  int fd() const override { return listener_; }
 
  private:
   struct Pending {

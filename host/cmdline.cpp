@@ -29,6 +29,7 @@ constexpr OptionSpec kOptions[] = {
     {"--export-menus", Takes::Nothing}, {"--import-menus", Takes::Value},
     {"--mouse", Takes::Value},
     {"--send", Takes::Value},       {"--front-end", Takes::Value},
+    {"--to", Takes::Value},
 };
 
 const OptionSpec* findOption(std::string_view name) {
@@ -51,6 +52,7 @@ bool store(Options& o, std::string_view name, const std::string& value, std::str
   else if (name == "--export-menus") o.exportMenus = true;
   else if (name == "--import-menus") o.importMenus = value;
   else if (name == "--send") o.send = value;
+  else if (name == "--to") o.sendTo = value;
   else if (name == "--front-end") o.frontEnd = value;
   else if (name == "--set") {
     auto eq = value.find('=');
@@ -147,6 +149,10 @@ bool parseCommandLine(const std::vector<std::string>& args, Options& options, st
             " needs --script FILE";
     return false;
   }
+  if (!o.sendTo.empty() && o.send.empty()) {
+    error = "--to goes with --send";
+    return false;
+  }
   if (o.exportMenus && !o.importMenus.empty()) {
     error = "--export-menus and --import-menus exclude each other";
     return false;
@@ -204,7 +210,10 @@ Options:
                         and its motion moves the pointer at the shell's mouse
                         speeds; Ctrl+F10 switches between the two while running
   --send TEXT           deliver TEXT as a broadcast to this user's shell that runs
-                        in a window with NetWare (exit 0: taken, 1: not)
+                        in a window with NetWare (exit 0: taken, 1: not); with an
+                        mqtt:// netware, publish it to the room's broker
+  --to WHOM             with --send and an mqtt:// netware: room (the default),
+                        user:NAME or station:HOST
   --help, --version     print this text or the version and exit
 Every option taking a value accepts --opt VALUE and --opt=VALUE.
 
@@ -229,7 +238,12 @@ Machine settings (default in brackets):
                  submenu, and F4 (the DOS shell) do nothing [0]
   netware        none | local (this machine's host and login name) | FILE with
                  server, version, connections, revision, connection, user,
-                 serial, application lines [none]
+                 serial, application lines | mqtt://[USER@]HOST[:PORT]/ROOM
+                 (mqtts:// for TLS): join ROOM on an MQTT broker [none]
+  netware.password-file  FILE: the broker's password in its first line; mode
+                 0600 or refused [none]
+  netware.ca     FILE: the certificates a TLS broker is checked against
+                 [the system's]
   language       de | en | auto: the language of the shell's texts; auto takes
                  the first of LANGUAGE, LC_ALL, LC_MESSAGES and LANG that
                  names one with a catalogue, else German; C and POSIX are

@@ -30,6 +30,7 @@ struct Options {
   bool exportMenus = false;
   std::string importMenus;  // empty: no import
   std::string send;         // --send TEXT: the broadcast to deliver (empty: none)
+  std::string sendTo;       // --to room|user:NAME|station:HOST, with a broker (empty: not given)
 };
 
 // Parses the arguments after the program name, choosing among the front ends

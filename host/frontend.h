@@ -17,7 +17,7 @@ class Machine;
 
 namespace tarvo::host {
 
-class BroadcastChannel;
+class BroadcastSource;
 class HostInput;
 class ScriptRunner;
 struct Options;
@@ -28,7 +28,7 @@ struct FrontEndSetup {
   const Options& options;      // the command line (scale, full screen, mouse mode ...)
   ScriptRunner* script;        // nullptr: no --script
   HostInput& input;            // where host events and the script's go
-  BroadcastChannel* channel;   // nullptr: no messages through --send
+  BroadcastSource* channel;    // nullptr: no messages through --send or a broker
   std::ostream& err;           // for the script's errors
 };
 

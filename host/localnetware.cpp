@@ -22,15 +22,6 @@ constexpr uint8_t kConnection = 1;
 constexpr uint8_t kApplicationKey[16] = {0x54, 0x61, 0x72, 0x76, 0x6F, 0x2D, 0x4E, 0x65,
                                          0x74, 0x57, 0x61, 0x72, 0x65, 0x2D, 0x49, 0x44};
 
-// ASCII letters in upper case, the rest in CP437, cut to a bindery name.
-std::string bindery(const std::string& name) {
-  std::string text = platform::utf8ToCp437(name);
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  if (text.size() > kMaxName) text.resize(kMaxName);
-  return text;
-}
-
 // 32 hexadecimal digits (and a line break), as the id files hold it.
 std::optional<std::array<uint8_t, 16>> readMachineId(const char* path) {
   std::ifstream in(path);
@@ -110,6 +101,22 @@ class Sha256 {
 
 }  // namespace
 
+std::string binderyName(const std::string& name) {
+  std::string text = platform::utf8ToCp437(name);
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  if (text.size() > kMaxName) text.resize(kMaxName);
+  return text;
+}
+
+void setNumbersFrom(const std::array<uint8_t, 32>& digest, platform::NetWareConfig& netware) {
+  // F5 shows each four bits as 0x30 plus their value: digits only, never
+  // the ':' to '?' of 10 to 15.
+  auto digits = [&digest](size_t at) { return uint8_t(digest[at] % 10 << 4 | digest[at + 1] % 10); };
+  for (size_t i = 0; i < 4; ++i) netware.serial[i] = digits(2 * i);
+  for (size_t i = 0; i < 2; ++i) netware.application[i] = digits(8 + 2 * i);
+}
+
 std::array<uint8_t, 32> hmacSha256(const uint8_t* key, size_t keySize, const uint8_t* message, size_t size) {
   uint8_t block[64] = {};
   if (keySize > sizeof block) {
@@ -149,8 +156,8 @@ HostFacts readHostFacts() {
 
 platform::NetWareConfig localNetWare(const HostFacts& facts) {
   platform::NetWareConfig n;
-  n.server = bindery(facts.hostName);
-  n.user = bindery(facts.loginName);
+  n.server = binderyName(facts.hostName);
+  n.user = binderyName(facts.loginName);
   n.version = kVersion;
   n.connections = kConnections;
   n.revision = 0;
@@ -160,11 +167,7 @@ platform::NetWareConfig localNetWare(const HostFacts& facts) {
     // the id, and other programs' numbers derived from it differ.
     const auto digest = hmacSha256(facts.machineId->data(), facts.machineId->size(), kApplicationKey,
                                    sizeof kApplicationKey);
-    // F5 shows each four bits as 0x30 plus their value: digits only, never
-    // the ':' to '?' of 10 to 15.
-    auto digits = [&digest](size_t at) { return uint8_t(digest[at] % 10 << 4 | digest[at + 1] % 10); };
-    for (size_t i = 0; i < 4; ++i) n.serial[i] = digits(2 * i);
-    for (size_t i = 0; i < 2; ++i) n.application[i] = digits(8 + 2 * i);
+    setNumbersFrom(digest, n);
   }
   return n;
 }

@@ -28,6 +28,14 @@ HostFacts readHostFacts();
 // of programs that need a stable number for the machine.
 platform::NetWareConfig localNetWare(const HostFacts& facts);
 
+// A name as the bindery holds it: ASCII letters in upper case, the rest in
+// CP437, at most 47 characters.
+std::string binderyName(const std::string& name);
+
+// The serial and application numbers from the bytes of a digest, such that
+// F5 shows them as decimal digits.
+void setNumbersFrom(const std::array<uint8_t, 32>& digest, platform::NetWareConfig& netware);
+
 // HMAC-SHA-256, for the derivation above.
 std::array<uint8_t, 32> hmacSha256(const uint8_t* key, size_t keySize, const uint8_t* message, size_t size);
 

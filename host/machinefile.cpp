@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/netwareroom.h"
 #include "platform/cp437.h"
 #include "platform/memory.h"
 
@@ -337,8 +338,16 @@ std::string applySetting(MachineConfig& config, const std::string& key, const st
   }
   if (key == "netware") {
     config.netwareLocal = value == "local";
+    config.netwareRoom.reset();
     if (value == "none") {
       config.netware.reset();
+      return {};
+    }
+    if (value.starts_with("mqtt://") || value.starts_with("mqtts://")) {
+      NetWareRoom room;
+      if (std::string why = parseRoomAddress(value, room); !why.empty()) return refused(key, why, value);
+      config.netware = NetWareConfig{};
+      config.netwareRoom = std::move(room);
       return {};
     }
     if (value == "local") {
@@ -349,6 +358,19 @@ std::string applySetting(MachineConfig& config, const std::string& key, const st
     std::string error;
     if (!loadNetWareFile(netware, resolve(baseDir, value), error)) return key + ": " + error;
     config.netware = std::move(netware);
+    return {};
+  }
+  if (key == "netware.password-file") {
+    std::string password;
+    const std::string path = resolve(baseDir, value);
+    if (std::string why = readPasswordFile(path, password); !why.empty()) return key + ": " + why;
+    config.netwarePasswordFile = path;
+    return {};
+  }
+  if (key == "netware.ca") {
+    const std::string path = resolve(baseDir, value);
+    if (::access(path.c_str(), R_OK) != 0) return key + ": " + path + ": " + std::strerror(errno);
+    config.netwareCa = path;
     return {};
   }
   if (key == "time") return parseTime(value, config.time);

@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "host/broadcastchannel.h"
+#include "host/broadcastsource.h"
 #include "platform/machine.h"
 #include "platform/scanout.h"
 #include "platform/speaker.h"

@@ -23,7 +23,7 @@ struct FrameChanges;
 
 namespace tarvo::host {
 
-class BroadcastChannel;
+class BroadcastSource;
 
 // The display part of a real-time front end.
 class RealTimeDisplay {
@@ -91,8 +91,8 @@ class RealTimeFrontEnd : public platform::HostLink {
   void sleepUntil(platform::Machine& machine, uint64_t until) override;
 
   // Messages from `channel` (nullptr: none) reach the machine's NetWare
-  // stand-in while the front end runs; a quiet wait wakes for its senders.
-  void setBroadcastChannel(BroadcastChannel* channel) { channel_ = channel; }
+  // stand-in while the front end runs; a quiet wait wakes for what comes there.
+  void setBroadcastChannel(BroadcastSource* channel) { channel_ = channel; }
 
   // Shows all of `frame` now, whatever was shown before.
   void present(const platform::Frame& frame);
@@ -117,7 +117,7 @@ class RealTimeFrontEnd : public platform::HostLink {
   ButtonHold hold_;
   ScriptRunner* script_;
   std::ostream* err_;
-  BroadcastChannel* channel_ = nullptr;
+  BroadcastSource* channel_ = nullptr;
 
   bool scriptFailed_ = false;
   bool pumped_ = false;

@@ -9,6 +9,7 @@
 #include "host/cmdline.h"
 #include "host/hostinput.h"
 #include "host/machinefile.h"
+#include "host/netwareroom.h"
 #include "host/png.h"
 #include "host/script.h"
 #include "host/scriptrunner.h"
@@ -41,10 +42,32 @@ int runMenuText(const Options& options, const MenuText& menuText, const platform
   return menuText.importMenus(machine, text, options.importMenus, err);
 }
 
+// tarvo --send: through the room's broker, or to this user's shell.
+int sendMessage(const Options& options, const platform::MachineConfig& config, const RoomLink& roomLink,
+                std::ostream& err) {
+  if (!config.netwareRoom) {
+    if (options.sendTo.empty()) return sendBroadcast(broadcastSocketPath(), options.send, err);
+    err << "tarvo: --to needs netware = mqtt://... (see tarvo --help)\n";
+    return 2;
+  }
+  std::string error;
+  const std::string topic = addressedTopic(*config.netwareRoom,
+                                           options.sendTo.empty() ? "room" : options.sendTo, error);
+  if (topic.empty()) {
+    err << "tarvo: " << error << " (see tarvo --help)\n";
+    return 2;
+  }
+  if (!roomLink.send) {
+    err << "tarvo: this tarvo is built without MQTT\n";
+    return 1;
+  }
+  return roomLink.send(config, readHostFacts(), topic, options.send, err);
+}
+
 }  // namespace
 
-int run(const std::vector<std::string>& args, const Program& program, std::ostream& out,
-        std::ostream& err, const MenuText& menuText, FrontEndTable frontEnds) {
+int run(const std::vector<std::string>& args, const Program& program, std::ostream& out, std::ostream& err,
+        const MenuText& menuText, FrontEndTable frontEnds, const RoomLink& roomLink) {
   namespace fs = std::filesystem;
   Options options;
   std::string error;
@@ -60,7 +83,6 @@ int run(const std::vector<std::string>& args, const Program& program, std::ostre
     out << versionText();
     return 0;
   }
-  if (!options.send.empty()) return sendBroadcast(broadcastSocketPath(), options.send, err);
 
   std::error_code ec;
   const fs::path current = fs::current_path(ec);
@@ -69,6 +91,7 @@ int run(const std::vector<std::string>& args, const Program& program, std::ostre
     err << "tarvo: " << error << '\n';
     return 2;
   }
+  if (!options.send.empty()) return sendMessage(options, config, roomLink, err);
   Script script;
   if (!options.script.empty() && !loadScript(options.script, script, error)) {
     err << error << '\n';
@@ -83,6 +106,18 @@ int run(const std::vector<std::string>& args, const Program& program, std::ostre
     return runMenuText(options, menuText, config, dir, out, err);
 
   const FrontEnd& frontEnd = *findFrontEnd(frontEnds, options.frontEnd);
+  // Declared before the front end, which uses it until it goes.
+  std::unique_ptr<BroadcastSource> station;
+  if (config.netwareRoom) {
+    // The facts are the shell's from its start: the login is tried first.
+    const HostFacts facts = readHostFacts();
+    RoomLogin login;
+    if (frontEnd.broadcasts == FrontEnd::Broadcasts::Channel) {
+      if (roomLink.join) station = roomLink.join(config, facts, login, err);
+      else err << "tarvo: no broadcasts from the room: this tarvo is built without MQTT\n";
+    }
+    config.netware = roomNetWare(*config.netwareRoom, facts, login);
+  }
   platform::Machine machine(config, frontEnd.clock == FrontEnd::Clock::Virtual
                                         ? platform::Clock::makeVirtual(config.time)
                                         : platform::Clock::makeReal());
@@ -91,14 +126,15 @@ int run(const std::vector<std::string>& args, const Program& program, std::ostre
   std::optional<ScriptRunner> runner;
   if (!options.script.empty()) runner.emplace(options.script, scheduleScript(script, machine.now()));
 
-  // Declared before the front end, which uses it until it goes.
   std::unique_ptr<BroadcastChannel> channel;
-  if (config.netware && frontEnd.broadcasts == FrontEnd::Broadcasts::Channel) {
+  if (config.netware && !config.netwareRoom && frontEnd.broadcasts == FrontEnd::Broadcasts::Channel) {
     channel = BroadcastChannel::open(broadcastSocketPath(), error);
     if (!channel) err << "tarvo: no broadcasts through --send: " << error << '\n';
   }
-  std::unique_ptr<platform::HostLink> front = frontEnd.open(
-      FrontEndSetup{machine, options, runner ? &*runner : nullptr, input, channel.get(), err}, error);
+  std::unique_ptr<platform::HostLink> front =
+      frontEnd.open(FrontEndSetup{machine, options, runner ? &*runner : nullptr, input,
+                                  station ? station.get() : channel.get(), err},
+                    error);
   if (!front) {
     err << "tarvo: " << error << '\n';
     return 2;

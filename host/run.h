@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/frontend.h"
+#include "host/netwareroom.h"
 
 namespace tarvo::platform {
 class Machine;
@@ -28,8 +29,9 @@ struct MenuText {
 // (without the program name) asks, on one of the front ends of `frontEnds`,
 // writing messages to `out` and `err`. Returns the exit status: the
 // program's, or 2 for a usage, machine or script error, 3 when a headless
-// script ran out.
-int run(const std::vector<std::string>& args, const Program& program, std::ostream& out,
-        std::ostream& err, const MenuText& menuText, FrontEndTable frontEnds);
+// script ran out. `roomLink` joins and sends to a room on a broker
+// (netware = mqtt://...); empty: tarvo is built without it.
+int run(const std::vector<std::string>& args, const Program& program, std::ostream& out, std::ostream& err,
+        const MenuText& menuText, FrontEndTable frontEnds, const RoomLink& roomLink = {});
 
 }  // namespace tarvo::host

@@ -29,6 +29,16 @@ struct NetWareConfig {
   uint8_t application[2] = {0, 0};
 };
 
+// "netware = mqtt://[USER@]HOST[:PORT]/ROOM": a room of stations on a message
+// broker, which the host joins; the stand-in's facts come from that.
+struct NetWareRoom {
+  bool tls = false;  // mqtts://
+  std::string user;  // the broker's user; empty: the login name
+  std::string host;
+  uint16_t port = 0;  // 0: the protocol's own (1883, 8883 with TLS)
+  std::string room;
+};
+
 // A failing disk: the `at`th operation that changes a file (create, write,
 // truncate, rename, delete, attribute change) fails; 0 never. A read fault
 // counts the operations that read one instead (open, read). A stop fails
@@ -60,6 +70,9 @@ struct MachineConfig {
   DiskFault diskFault;
   std::optional<NetWareConfig> netware;  // absent: no NetWare shell
   bool netwareLocal = false;             // "netware = local": the host fills in its own facts
+  std::optional<NetWareRoom> netwareRoom;  // "netware = mqtt://...": the host joins a room
+  std::string netwarePasswordFile;         // the broker's password in its first line; empty: none
+  std::string netwareCa;  // the certificates a TLS broker is checked with; empty: the system's
   LocalDateTime time{2026, 1, 5, 1, 9, 5, 0, 0};
   std::vector<uint8_t> textScreen;       // 2000 CP437 bytes, or empty (blank)
   bool locked = false;                   // a station whose menus and DOS shell the user cannot reach
