@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/frontends/frontends.h"
+#include "host/mqtt/roomlink.h"
 #include "host/run.h"
 #include "shell/menutext.h"
 #include "shell/shellmain.h"
@@ -21,5 +22,5 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   return tarvo::host::run(args, tarvo::shell::shellMain, std::cout, std::cerr,
                           {tarvo::shell::runMenuExport, tarvo::shell::runMenuImport},
-                          tarvo::host::frontEnds());
+                          tarvo::host::frontEnds(), tarvo::host::mqtt::roomLink());
 }
