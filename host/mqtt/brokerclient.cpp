@@ -23,9 +23,12 @@ void initLibrary() {
 std::string errorText(int code) {
   if (code == MOSQ_ERR_ERRNO) return std::strerror(errno);
   if (code == MOSQ_ERR_CONN_LOST) return "the broker closed the connection";
+  if (code == MOSQ_ERR_TLS || code == MOSQ_ERR_TLS_HANDSHAKE)
+    return "TLS failed: the broker's certificate is not trusted (netware.ca), or no TLS there";
   if (code == MOSQ_ERR_PROTOCOL || code == MOSQ_ERR_MALFORMED_PACKET || code == MOSQ_ERR_MALFORMED_UTF8)
     return "the broker sent what is not MQTT";
-  return mosquitto_strerror(code);
+  const std::string text = mosquitto_strerror(code);
+  return text.empty() ? "error " + std::to_string(code) : text;
 }
 
 std::string refusalText(int connack) {
@@ -37,9 +40,9 @@ std::string refusalText(int connack) {
     case 3:
     case 0x88: return "refused: the broker is not available";
     case 4:
-    case 0x86: return "refused: wrong user name or password";
+    case 0x86:
     case 5:
-    case 0x87: return "refused: not authorised";
+    case 0x87: return "refused: wrong user name or password, or the user may not log in";
     default: return std::string("refused: ") + mosquitto_reason_string(connack);
   }
 }

@@ -88,7 +88,7 @@ void Station::attempt(std::chrono::steady_clock::time_point now) {
   attempting_ = true;
 }
 
-void Station::lost(const std::string& why, std::chrono::steady_clock::time_point now) {
+void Station::lost(std::string why, std::chrono::steady_clock::time_point now) {
   client_.close();
   attempting_ = loggedIn_ = subscribed_ = false;
   refusal_.clear();

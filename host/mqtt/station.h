@@ -59,7 +59,7 @@ class Station final : public BroadcastSource {
   static void onDisconnect(mosquitto*, void* self, int rc);
 
   void attempt(std::chrono::steady_clock::time_point now);
-  void lost(const std::string& why, std::chrono::steady_clock::time_point now);
+  void lost(std::string why, std::chrono::steady_clock::time_point now);
   void tell(const std::string& trouble);
   void watch();
 
