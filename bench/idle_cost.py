@@ -15,12 +15,16 @@ First, before any window opens, it runs the shell headless for 10 virtual
 minutes at the main menu (no saver) and prints the processor time that
 takes.
 
-    bench/idle_cost.py [--rounds 5] [--seconds 30] [--tarvo build/host/tarvo]
+With --mqtt the idle menu runs a second time as a station of a room on a
+mosquitto of its own (plain TCP on 127.0.0.1), its connection open.
+
+    bench/idle_cost.py [--rounds 5] [--seconds 30] [--tarvo build/host/tarvo] [--mqtt]
 """
 import argparse
 import glob
 import resource
 import os
+import socket
 import shutil
 import signal
 import statistics
@@ -79,6 +83,24 @@ def start_xvfb():
         number += chunk
     os.close(r)
     return x, ":" + number.decode().strip()
+
+
+def start_broker(base):
+    """A mosquitto on a free port of 127.0.0.1; returns (process, port)."""
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        port = s.getsockname()[1]
+    conf = os.path.join(base, "mosquitto.conf")
+    with open(conf, "w") as f:
+        f.write("listener %d 127.0.0.1\nallow_anonymous true\npersistence false\n" % port)
+    broker = subprocess.Popen(["mosquitto", "-c", conf], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for _ in range(500):
+        try:
+            socket.create_connection(("127.0.0.1", port), 0.1).close()
+            return broker, port
+        except OSError:
+            time.sleep(0.01)
+    raise RuntimeError("mosquitto did not start")
 
 
 def workdir(base, name, idle_minutes, saver):
@@ -150,6 +172,7 @@ def main():
     ap.add_argument("--seconds", type=float, default=30)
     ap.add_argument("--warmup", type=float, default=75, help="seconds before the first round")
     ap.add_argument("--no-savers", action="store_true")
+    ap.add_argument("--mqtt", action="store_true", help="also the idle menu as a station of a room")
     args = ap.parse_args()
     if not shutil.which("Xvfb"):
         sys.exit("idle_cost: Xvfb is not installed")
@@ -158,11 +181,17 @@ def main():
 
     base = tempfile.mkdtemp(prefix="tarvo-idle-")
     cases = []
+    broker = None
     try:
         headless_idle(args.tarvo, base)
         # Ten minutes before the saver: it does not start while we measure.
         d = workdir(base, "idle", 10, 1)
         cases.append(Case("idle menu", [args.tarvo, "--dir", d], d, {}))
+        if args.mqtt:
+            broker, port = start_broker(base)
+            d = workdir(base, "idle-mqtt", 10, 1)
+            cases.append(Case("idle, MQTT", [args.tarvo, "--dir", d, "--set",
+                                             "netware=mqtt://127.0.0.1:%d/bench" % port], d, {}))
         if not args.no_savers:
             for n, saver in enumerate(SAVERS, 1):
                 d = workdir(base, saver, 1, n)
@@ -223,6 +252,9 @@ def main():
         for c in cases:
             if c.proc.poll() is None or c.xvfb.poll() is None:
                 c.stop()
+        if broker:
+            broker.terminate()
+            broker.wait(5)
         shutil.rmtree(base, ignore_errors=True)
 
 

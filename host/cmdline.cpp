@@ -105,6 +105,7 @@ bool parseCommandLine(const std::vector<std::string>& args, Options& options, st
                       FrontEndTable frontEnds) {
   Options o;
   std::vector<std::string_view> given;  // options with a value, which may be given once (--set aside)
+  bool sendLast = false;                // --send's text is the next argument that is no option
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     std::string_view name = arg;
@@ -116,6 +117,12 @@ bool parseCommandLine(const std::vector<std::string>& args, Options& options, st
       inlineValue = true;
     }
     const OptionSpec* known = findOption(name);
+    // "--send --to WHOM TEXT": the text may come last, after the --to.
+    if (!known && sendLast && !arg.starts_with("-")) {
+      sendLast = false;
+      o.send = arg;
+      continue;
+    }
     if (!known) {
       error = arg.starts_with("-") ? "unknown option '" + std::string(name) + "'"
                                    : "unexpected argument '" + arg + "'";
@@ -128,6 +135,11 @@ bool parseCommandLine(const std::vector<std::string>& args, Options& options, st
     if (known->takes == Takes::Value) {
       // A following option is not taken as a value; --opt=--x still can be.
       if (!inlineValue && i + 1 < args.size() && !args[i + 1].starts_with("--")) value = args[++i];
+      if (name == "--send" && !inlineValue && value.empty() && i + 1 < args.size()) {
+        sendLast = true;
+        given.push_back(known->name);
+        continue;
+      }
       if (value.empty()) {
         error = std::string(name) + " needs a value";
         return false;
@@ -141,6 +153,10 @@ bool parseCommandLine(const std::vector<std::string>& args, Options& options, st
       }
     }
     if (!store(o, name, value, error)) return false;
+  }
+  if (sendLast) {
+    error = "--send needs a value";
+    return false;
   }
   const FrontEnd* frontEnd = chooseFrontEnd(o, frontEnds, error);
   if (!frontEnd) return false;
@@ -213,7 +229,7 @@ Options:
                         in a window with NetWare (exit 0: taken, 1: not); with an
                         mqtt:// netware, publish it to the room's broker
   --to WHOM             with --send and an mqtt:// netware: room (the default),
-                        user:NAME or station:HOST
+                        user:NAME or station:HOST; "--send --to WHOM TEXT" also
   --help, --version     print this text or the version and exit
 Every option taking a value accepts --opt VALUE and --opt=VALUE.
 

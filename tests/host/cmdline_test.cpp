@@ -88,6 +88,32 @@ TEST(CommandLine, RefusesBadArgumentsWithOneMessage) {
   }
 }
 
+TEST(CommandLine, SendTakesItsTextBeforeOrAfterTo) {
+  struct Case {
+    Args args;
+    const char* text;  // empty: refused with `message`
+    const char* to;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--send", "Hallo"}, "Hallo", "", ""},
+      {{"--send", "Hallo", "--to", "room"}, "Hallo", "room", ""},
+      {{"--send", "--to", "user:ben", "Bitte alle abmelden"}, "Bitte alle abmelden", "user:ben", ""},
+      {{"--to=station:pc07", "--send=Hallo"}, "Hallo", "station:pc07", ""},
+      {{"--send", "--to", "room"}, "", "", "--send needs a value"},
+      {{"--to", "room"}, "", "", "--to goes with --send"},
+      {{"--send", "a", "--to", "room", "b"}, "", "", "unexpected argument 'b'"},
+  };
+  for (const auto& c : cases) {
+    Options o;
+    std::string error;
+    EXPECT_EQ(parseCommandLine(c.args, o, error, kFrontEnds), c.text[0] != 0) << error;
+    EXPECT_EQ(o.send, c.text);
+    EXPECT_EQ(o.sendTo, c.to);
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+}
+
 TEST(CommandLine, ChoosesAFrontEndOfTheTableTheFirstByDefault) {
   struct Chosen {
     Args args;
