@@ -13,7 +13,7 @@ namespace tarvo::launcher::test {
 namespace {
 
 const std::set<std::string> kInstalled = {
-    "bin/hmenue", "bin/tarvo", "bin/tarvo-run",
+    "bin/hmenue", "bin/tarvo", "bin/tarvo-run", "libexec/tarvo/LASTSCRN.COM",
     "share/applications/tarvo.desktop", "share/icons/hicolor/256x256/apps/tarvo.png",
     "share/locale/en/LC_MESSAGES/tarvo.mo",
     "share/man/man1/hmenue.1", "share/man/man1/tarvo-run.1", "share/man/man1/tarvo.1",
