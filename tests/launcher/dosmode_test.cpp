@@ -141,6 +141,60 @@ TEST_F(DosMode, ADosBoxThatIsMissingFailsOrIsKilledIsSaidAndTheMenuComesBack) {
   EXPECT_EQ(readFile(work_ / "RAN.TXT"), "ran\r\n");
 }
 
+// Each entry of the DOS sample menu runs in DOSBox without a complaint of
+// DOS; an Enter typed ahead answers its pause.
+TEST_F(DosMode, TheSampleMenusCommandsRunInDos) {
+  const fs::path sample = tmp_.root() / "sample";
+  fs::create_directories(sample);
+  Finished made = runProgram({TARVO_BINARY, "--import-menus", TARVO_SOURCE_DIR "/tools/data/dosmenus.txt", "--dir",
+                              sample.string()},
+                             sample);
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string menu = readFile(sample / "HMENUE.INI");
+  ASSERT_EQ(menu.size() % 200, 0u);
+  ASSERT_GE(menu.size() / 200, 3u);
+  writeFile(work_ / "DOSBOX.CONF", "[autoexec]\nmount t \"" + kTestPrograms.string() + "\"\nt:\\TYPEKEYS\n");
+  for (size_t at = 0; at < menu.size(); at += 200) {
+    const std::string batch = menu.substr(at + 44, menu.find('\0', at + 44) - at - 44);
+    SCOPED_TRACE(batch);
+    Finished f = runDos({{0, batch}, {1}});
+    EXPECT_EQ(f.status, 0) << f.err;
+    EXPECT_EQ(f.err, "");
+    const std::string shown = screen();
+    EXPECT_NE(shown.find_first_not_of(' '), std::string::npos);
+    for (const char* complaint : {"Illegal command", "Unable to", "not found", "Syntax"})
+      EXPECT_EQ(shown.find(complaint), std::string::npos) << shown;
+  }
+}
+
+// The real shell, headless: the first start chooses "Version" from the DOS
+// sample, DOSBox runs it, and the second start is given DOS's screen.
+TEST_F(DosMode, TheShellsChoiceRunsInDosAndTheNextStartGetsItsScreen) {
+  for (const char* name : {"TARVO.INI", "STANDARD.PAL", "NORMAL.PAL", "ANWENDER.PAL"})
+    fs::copy_file(fs::path(TARVO_SOURCE_DIR) / "data" / name, work_ / name);
+  Finished made = runProgram({TARVO_BINARY, "--import-menus", TARVO_SOURCE_DIR "/tools/data/dosmenus.txt", "--dir",
+                              work_.string()},
+                             work_);
+  ASSERT_EQ(made.status, 0) << made.err;
+  writeFile(work_ / "DOSBOX.CONF", "[autoexec]\nmount t \"" + kTestPrograms.string() + "\"\nt:\\TYPEKEYS\n");
+  writeFile(tmp_.root() / "round1.txt", "wait 1500\nkey v\nwait 3000\n");
+  writeFile(tmp_.root() / "round2.txt", "wait 1500\nkey F3\nwait 1000\nkey Esc\nwait 800\nkey F10\nwait 1000\n");
+  const fs::path wrapper = tmp_.root() / "shell-rounds";
+  writeFile(wrapper,
+            "#!/bin/sh\n"
+            "cd '" + tmp_.root().string() + "'\n"
+            "n=$(( $(cat round 2>/dev/null || echo 0) + 1 )); echo $n >round\n"
+            "echo \"$*\" >>args\n"
+            "exec '" TARVO_BINARY "' \"$@\" --script round$n.txt\n",
+            true);
+  Finished f = runDos({{1}}, "dosbox", {"--dir", work_.string(), "--headless"}, {"TARVO=" + wrapper.string()});
+  ASSERT_EQ(f.status, 0) << f.err;
+  const std::string start = "--dir " + work_.string() + " --headless";
+  EXPECT_EQ(readFile(tmp_.root() / "args"),
+            start + "\n" + start + " --set textscreen=" + (work_ / "LASTSCRN.TXT").string() + "\n");
+  EXPECT_EQ(row(0).find("DOSBox version 0.74"), 0u) << screen();
+}
+
 // The mode's options are the loop's own: tarvo never sees them, a value of
 // another option is no option, and HMENUE.CFG sets them too.
 TEST_F(DosMode, TakesItsOptionsFromTheCommandLineOrTheWorkingFoldersSettings) {
