@@ -100,6 +100,25 @@ TEST_F(Installed, AChosenCommandsScreenIsWhatF3ShowsNext) {
   }
 }
 
+// The installed hmenue finds the installed LASTSCRN.COM for its DOS mode.
+TEST_F(Installed, TheDosModeWritesTheScreenWithTheInstalledDosProgram) {
+  const fs::path work = tmp_.root() / "work", wrapper = tmp_.root() / "tarvo";
+  fs::create_directories(work);
+  writeFile(wrapper,
+            "#!/bin/sh\n"
+            "[ -f '" + (tmp_.root() / "once").string() + "' ] && exit 1\n"
+            ": >'" + (tmp_.root() / "once").string() + "'\n"
+            "printf 'echo HALLO\\r\\n' >'" + (work / "HMTMP.BAT").string() + "'\n",
+            true);
+  Finished f = runProgram({"timeout", "-k", "5", "60", (prefix_ / "bin/hmenue").string(), "--dir", work.string(), "--dos", "dosbox",
+                           "--dos-drive", (tmp_.root() / "drive").string()},
+                          tmp_.root(),
+                          {"TARVO=" + wrapper.string(), "HOME=" + tmp_.root().string(), "SDL_VIDEODRIVER=dummy",
+                           "SDL_AUDIODRIVER=dummy"});
+  EXPECT_EQ(f.status, 0) << f.err;
+  EXPECT_EQ(readFile(work / "LASTSCRN.TXT").substr(0, 6), "HALLO ") << f.err;
+}
+
 TEST_F(Installed, ThePackageHoldsTheSameFilesAndNamesItsLibraries) {
   Finished dpkg = runProgram({"dpkg-deb", "--version"}, tmp_.root());
   if (dpkg.status != 0) GTEST_SKIP() << "no dpkg-deb";
