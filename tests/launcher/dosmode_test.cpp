@@ -180,13 +180,7 @@ TEST_F(DosMode, TheShellsChoiceRunsInDosAndTheNextStartGetsItsScreen) {
   writeFile(tmp_.root() / "round1.txt", "wait 1500\nkey v\nwait 3000\n");
   writeFile(tmp_.root() / "round2.txt", "wait 1500\nkey F3\nwait 1000\nkey Esc\nwait 800\nkey F10\nwait 1000\n");
   const fs::path wrapper = tmp_.root() / "shell-rounds";
-  writeFile(wrapper,
-            "#!/bin/sh\n"
-            "cd '" + tmp_.root().string() + "'\n"
-            "n=$(( $(cat round 2>/dev/null || echo 0) + 1 )); echo $n >round\n"
-            "echo \"$*\" >>args\n"
-            "exec '" TARVO_BINARY "' \"$@\" --script round$n.txt\n",
-            true);
+  writeScriptedTarvo(wrapper, tmp_.root(), TARVO_BINARY);
   Finished f = runDos({{1}}, "dosbox", {"--dir", work_.string(), "--headless"}, {"TARVO=" + wrapper.string()});
   ASSERT_EQ(f.status, 0) << f.err;
   const std::string start = "--dir " + work_.string() + " --headless";

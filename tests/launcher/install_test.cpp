@@ -64,13 +64,7 @@ TEST_F(Installed, AChosenCommandsScreenIsWhatF3ShowsNext) {
   writeFile(tmp_.root() / "round2.txt", "wait 1500\nkey F3\nwait 1000\ncolours " + shot.string() +
                                             "\nkey Esc\nwait 800\nkey F10\nwait 1000\n");
   const fs::path wrapper = tmp_.root() / "tarvo";
-  writeFile(wrapper,
-            "#!/bin/sh\n"
-            "cd '" + tmp_.root().string() + "'\n"
-            "n=$(( $(cat round 2>/dev/null || echo 0) + 1 )); echo $n >round\n"
-            "echo \"$*\" >>args\n"
-            "exec '" + (prefix_ / "bin/tarvo").string() + "' \"$@\" --script round$n.txt\n",
-            true);
+  writeScriptedTarvo(wrapper, tmp_.root(), (prefix_ / "bin/tarvo").string());
   Finished f = runProgram({(prefix_ / "bin/hmenue").string(), "--headless"}, tmp_.root(),
                           {"TARVO=" + wrapper.string(), "XDG_DATA_HOME=" + xdg.string()});
   ASSERT_EQ(f.status, 0) << f.err;

@@ -30,6 +30,18 @@ inline void writeFile(const fs::path& path, const std::string& content, bool exe
   if (executable) fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
 }
 
+// A stand-in tarvo that runs `tarvo` with the script roundN.txt of `dir` at
+// its Nth start, after logging that start's options as a line of dir/args.
+inline void writeScriptedTarvo(const fs::path& path, const fs::path& dir, const std::string& tarvo) {
+  writeFile(path,
+            "#!/bin/sh\n"
+            "cd '" + dir.string() + "'\n"
+            "n=$(( $(cat round 2>/dev/null || echo 0) + 1 )); echo $n >round\n"
+            "echo \"$*\" >>args\n"
+            "exec '" + tarvo + "' \"$@\" --script round$n.txt\n",
+            true);
+}
+
 using tarvo::test::TempDir;
 
 using tarvo::test::Finished;
