@@ -25,6 +25,7 @@ while [ "$n" -gt 0 ]; do
   n=$((n - 1))
   if [ "$arg" = --dos ]; then dos=yes; else set -- "$@" "$arg"; fi
 done
+
 . "$top/tools/packages.sh"
 . "$top/tools/quiet.sh"
 
