@@ -119,6 +119,8 @@ TEST_F(DosMode, ADosBoxThatIsMissingFailsOrIsKilledIsSaidAndTheMenuComesBack) {
       {"missing", (tmp_.root() / "none" / "dosbox").string(), {}, "is not installed", {"tarvo", "tarvo"}},
       {"cannot open its window", "dosbox", {"SDL_VIDEODRIVER=none"}, "DOSBox failed: Can't init SDL",
        {"tarvo", "tarvo"}},
+      {"no display", "dosbox", {"SDL_VIDEODRIVER=", "DISPLAY=", "WAYLAND_DISPLAY="}, "no display for DOSBox",
+       {"tarvo", "tarvo"}},
       {"killed", fakeDosbox("kill -KILL $$"), {}, "ended by signal 9", {"tarvo", "dosbox", "tarvo"}},
       {"fails", fakeDosbox("echo 'no luck' >&2; exit 3"), {}, "ended with status 3:\nno luck",
        {"tarvo", "dosbox", "tarvo"}},
