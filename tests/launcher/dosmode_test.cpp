@@ -47,7 +47,7 @@ std::string padded(const std::string& text) { return text + std::string(80 - tex
 TEST_F(DosMode, TheScreenFileHoldsWhatDosPrintedWhereItPrintedIt) {
   fs::create_directories(drive_ / "SUB");
   writeFile(drive_ / "SUB" / "GRUSS.TXT", "HALLO\r\n");
-  fs::copy_file(kTestPrograms / "GFX12.COM", drive_ / "GFX12.COM");
+  fs::copy_file(kTestPrograms / "SETMODE.COM", drive_ / "SETMODE.COM");
   struct Case {
     const char* what;
     std::string batch;
@@ -59,7 +59,10 @@ TEST_F(DosMode, TheScreenFileHoldsWhatDosPrintedWhereItPrintedIt) {
       {"two lines", "echo eins\r\necho HALLO\r\n", {"eins", "HALLO"}},
       // CP437 as the batch holds it: u umlaut and sharp s.
       {"umlauts", "echo Gr\x81\xE1" "e\r\n", {"Gr\x81\xE1" "e"}},
-      {"ends in graphics mode", "echo HALLO\r\nGFX12\r\n", {}},
+      {"ends in graphics mode", "echo HALLO\r\nSETMODE 12\r\n", {}},
+      // Each row of 40 there, the rest of the picture's row blank.
+      {"40 columns", "SETMODE 1\r\necho HALLO\r\necho zwei\r\n", {"HALLO", "zwei"}},
+      {"back in text mode", "SETMODE 12\r\nSETMODE 3\r\necho HALLO\r\n", {"HALLO"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -202,6 +205,7 @@ TEST_F(DosMode, TakesItsOptionsFromTheCommandLineOrTheWorkingFoldersSettings) {
     std::string settings;  // HMENUE.CFG; "" for none
     int status;
     std::vector<std::string> log;
+    std::string message = "";  // part of standard error
   };
   const std::string next = again();
   const Case cases[] = {
@@ -210,7 +214,9 @@ TEST_F(DosMode, TakesItsOptionsFromTheCommandLineOrTheWorkingFoldersSettings) {
       {"a value", {"--set", "--dos"}, "", 0, {"tarvo|--set|--dos", "linux", "tarvo|--set|--dos" + next.substr(5)}},
       {"settings", {}, "# DOS\r\ndos = " + dosbox + "\r\ndos-drive = ~/dos\r\n", 0, {"tarvo", "dosbox", "tarvo"}},
       {"the command line wins", {"--dos", dosbox}, "dos = /nowhere/dosbox\n", 0, {"tarvo", "dosbox", "tarvo"}},
-      {"no value", {"--headless", "--dos"}, "", 2, {}},
+      {"a setting it lacks", {}, "dos = " + dosbox + "\nspeed = 3\n", 0, {"tarvo", "dosbox", "tarvo"},
+       "HMENUE.CFG line 2: no setting 'speed'"},
+      {"no value", {"--headless", "--dos"}, "", 2, {}, "--dos: the DOSBox program is missing"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -219,6 +225,7 @@ TEST_F(DosMode, TakesItsOptionsFromTheCommandLineOrTheWorkingFoldersSettings) {
     Finished f = runDos({{0, linux}, {1}}, "", c.options);
     EXPECT_EQ(f.status, c.status) << f.err;
     EXPECT_EQ(logLines(), c.log);
+    EXPECT_NE(f.err.find(c.message), std::string::npos) << f.err;
   }
   // ~/ in the settings is the user's home.
   EXPECT_TRUE(fs::is_directory(home_ / "dos"));
