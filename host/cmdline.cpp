@@ -252,6 +252,8 @@ Machine settings (default in brackets):
   timedwait.refused  0 | 1: the BIOS refuses int 15h AH=83h [0]
   lock           0 | 1: a locked station: F2 and the editor of an empty
                  submenu, and F4 (the DOS shell) do nothing [0]
+  lastrun.status 1..255: the status the last commands failed with, as hmenue
+                 hands it to the next start [none]
   netware        none | local (this machine's host and login name) | FILE with
                  server, version, connections, revision, connection, user,
                  serial, application lines | mqtt://[USER@]HOST[:PORT]/ROOM

@@ -311,6 +311,12 @@ std::string applySetting(MachineConfig& config, const std::string& key, const st
   if (key == "dos.memory.kb") return parseInto(key, value, 0, kMaxDosMemoryKb, config.dosMemoryKb);
   if (key == "timedwait.refused") return parseFlag(key, value, config.timedWaitRefused);
   if (key == "lock") return parseFlag(key, value, config.locked);
+  if (key == "lastrun.status") {
+    uint32_t status = 0;
+    if (std::string why = parseNumber(key, value, 1, 255, status); !why.empty()) return why;
+    config.lastRunStatus = int(status);
+    return {};
+  }
   if (key == "language") {
     // A language code as gettext names its catalogues: en, pt_BR.
     const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };

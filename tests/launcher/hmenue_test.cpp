@@ -84,10 +84,10 @@ TEST_F(OuterLoop, ShellHandoffStartsTheUsersShell) {
   EXPECT_EQ(logLines(), (std::vector<std::string>{"tarvo", "shell|" + work_.string(), again()}));
   EXPECT_EQ(f.out, "======   zur\xC3\xBC" "ck zum VIRIZUDIDE mit EXIT !   ======\n");
 
-  // Anything else, however close, runs as commands.
+  // Anything else, however close, runs as commands (and fails: no @echo).
   f = run({{0, kShellHandoff.substr(0, kShellHandoff.size() - 2)}, {1}});
   EXPECT_EQ(f.status, 0) << f.err;
-  EXPECT_EQ(logLines(), (std::vector<std::string>{"tarvo", again()}));
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"tarvo", again() + "|--set|lastrun.status=127"}));
 }
 
 // The shell writes its message line in the language it speaks.
@@ -99,14 +99,15 @@ TEST_F(OuterLoop, ShellHandoffInAnotherLanguageStartsTheUsersShellToo) {
 
   f = run({{0, "@echo off\r\necho back to VIRIZUDIDE\r\nCOMMAND.COM\r\n"}, {1}});
   EXPECT_EQ(f.status, 0) << f.err;
-  EXPECT_EQ(logLines(), (std::vector<std::string>{"tarvo", again()})) << "no message line of the shell's";
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"tarvo", again() + "|--set|lastrun.status=127"}))
+      << "no message line of the shell's";
 }
 
 TEST_F(OuterLoop, InterruptEndsTheCommandsNotTheLoop) {
   // Signal the whole process group, as Ctrl+C in a terminal does.
   Finished f = run({{0, "kill -INT 0\r\necho after >>@LOG@\r\n"}, {1}});
   EXPECT_EQ(f.status, 0) << f.err;
-  EXPECT_EQ(logLines(), (std::vector<std::string>{"tarvo", again()}));
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"tarvo", again() + "|--set|lastrun.status=130"}));
 }
 
 TEST_F(OuterLoop, HandsTheLastScreenOfTheCommandsToTheNextStart) {
@@ -123,7 +124,7 @@ TEST_F(OuterLoop, HandsTheLastScreenOfTheCommandsToTheNextStart) {
 
 TEST_F(OuterLoop, OptionsThatOnlyPrintOrDeliverRunTarvoOnce) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--help"}, {"--version"}, {"--send", "Hallo"}, {"--headless", "--send=Hallo"},
+      {"--version"}, {"--send", "Hallo"}, {"--headless", "--send=Hallo"},
       {"--export-menus", "m.txt"}, {"--import-menus=m.txt"}};
   for (const auto& options : cases) {
     SCOPED_TRACE(options[0]);
@@ -134,6 +135,16 @@ TEST_F(OuterLoop, OptionsThatOnlyPrintOrDeliverRunTarvoOnce) {
     EXPECT_EQ(f.status, 0) << f.err;
     EXPECT_EQ(logLines(), std::vector<std::string>{line});
   }
+}
+
+// Its help is its own: the loop's options, and where tarvo's are told.
+TEST_F(OuterLoop, HelpIsTheLoopsOwn) {
+  Finished f = run({{0}}, {"--help"});
+  EXPECT_EQ(f.status, 0) << f.err;
+  EXPECT_TRUE(f.out.starts_with("Usage: hmenue ")) << f.out;
+  for (const char* option : {"--menus-from SRC", "--dos DOSBOX", "--dos-drive DIR", "--no-wait", "tarvo --help"})
+    EXPECT_NE(f.out.find(option), std::string::npos) << option;
+  EXPECT_TRUE(logLines().empty()) << "tarvo was started";
 }
 
 TEST_F(OuterLoop, InstalledItSetsUpAndUsesTheUsersDataDirectory) {
@@ -203,6 +214,33 @@ TEST_F(OuterLoop, ACommandThatFailsWithoutATerminalIsExplained) {
   // A command that succeeds needs no word.
   f = run({{0, "true\r\n"}, {1}}, {}, std::nullopt, kHmenue, {}, {"setsid", "-w"});
   EXPECT_EQ(f.err, "");
+}
+
+// Commands that fail are told in the terminal with their status or signal;
+// the next start gets the status as a setting, and the screen it shows
+// names the batch and its line, not a file of the loop's.
+TEST_F(OuterLoop, FailedCommandsAreToldAndTheirStatusReachesTheNextStart) {
+  struct Case {
+    std::string commands, told, status;
+  } cases[] = {
+      {"nosuchcommand\r\n", "the menu's commands failed with status 127", "127"},
+      {"kill -TERM $$\r\n", "the menu's commands were ended by signal 15 (SIGTERM), status 143", "143"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.commands);
+    Finished f = run({{0, c.commands}, {1}}, {"--no-wait"});
+    EXPECT_EQ(f.status, 0) << f.err;
+    EXPECT_NE(f.err.find("hmenue: " + c.told + "\n"), std::string::npos) << f.err;
+    EXPECT_EQ(logLines(), (std::vector<std::string>{"tarvo", again() + "|--set|lastrun.status=" + c.status}));
+  }
+  run({{0, "nosuchcommand\r\n"}, {1}});
+  const std::string screen = readFile(work_ / "LASTSCRN.TXT");
+  EXPECT_NE(screen.find("HMTMP.BAT: 1: nosuchcommand: not found"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("/tmp"), std::string::npos) << screen;
+
+  // Commands that succeed after a failure hand no status on.
+  run({{0, "nosuchcommand\r\n"}, {0, "true\r\n"}, {1}});
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"tarvo", again() + "|--set|lastrun.status=127", again()}));
 }
 
 // A folder named relatively is the one below the current folder, whatever

@@ -72,7 +72,9 @@ TEST_F(Installed, AChosenCommandsScreenIsWhatF3ShowsNext) {
   const fs::path home = xdg / "tarvo", screen = home / "LASTSCRN.TXT";
   EXPECT_TRUE(fs::exists(home / "HMENUE.INI"));
   EXPECT_EQ(readFile(tmp_.root() / "args"), "--dir " + home.string() + " --headless\n--dir " + home.string() +
-                                                " --headless --set textscreen=" + screen.string() + "\n");
+                                                " --headless --set textscreen=" + screen.string() +
+                                                // its wait for Enter finds no terminal here
+                                                " --set lastrun.status=2\n");
   const std::string picture = readFile(screen);
   ASSERT_EQ(picture.size(), 2000u);
   const std::time_t now = std::time(nullptr);
