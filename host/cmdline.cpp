@@ -1,5 +1,7 @@
 #include "host/cmdline.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -30,12 +32,53 @@ constexpr OptionSpec kOptions[] = {
     {"--mouse", Takes::Value},
     {"--send", Takes::Value},       {"--front-end", Takes::Value},
     {"--to", Takes::Value},
+    {"--vnc", Takes::Value},        {"--vnc-view-only", Takes::Nothing},
+    {"--vnc-password-file", Takes::Value}, {"--vnc-cert", Takes::Value},
+    {"--vnc-key", Takes::Value},    {"--vnc-web", Takes::Value},
 };
 
 const OptionSpec* findOption(std::string_view name) {
   for (const auto& o : kOptions)
     if (o.name == name) return &o;
   return nullptr;
+}
+
+// A TCP port 1..65535 in `value`.
+bool parsePort(std::string_view value, int& port) {
+  int n = 0;
+  auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+  if (ec != std::errc() || end != value.data() + value.size() || n < 1 || n > 65535) return false;
+  port = n;
+  return true;
+}
+
+// [ADDR:]PORT, ADDR an IPv4 address or an IPv6 one in brackets.
+bool parseListenAddress(const std::string& value, Options& o, std::string& error) {
+  std::string address = o.vncAddress, port = value;
+  if (value.starts_with("[")) {
+    const auto close = value.find("]:");
+    if (close == std::string::npos) {
+      error = "--vnc needs [IPV6]:PORT, not '" + value + "'";
+      return false;
+    }
+    address = value.substr(1, close - 1);
+    port = value.substr(close + 2);
+  } else if (const auto colon = value.rfind(':'); colon != std::string::npos) {
+    address = value.substr(0, colon);
+    port = value.substr(colon + 1);
+  }
+  unsigned char raw[16];
+  const int family = address.find(':') != std::string::npos ? AF_INET6 : AF_INET;
+  if (::inet_pton(family, address.c_str(), raw) != 1) {
+    error = "--vnc needs a numeric IPv4 or [IPv6] address, not '" + address + "'";
+    return false;
+  }
+  if (!parsePort(port, o.vncPort)) {
+    error = "--vnc needs a port from 1 to 65535, not '" + port + "'";
+    return false;
+  }
+  o.vncAddress = address;
+  return true;
 }
 
 // Stores one option's value; false with `error` when it is refused.
@@ -54,6 +97,17 @@ bool store(Options& o, std::string_view name, const std::string& value, std::str
   else if (name == "--send") o.send = value;
   else if (name == "--to") o.sendTo = value;
   else if (name == "--front-end") o.frontEnd = value;
+  else if (name == "--vnc") return parseListenAddress(value, o, error);
+  else if (name == "--vnc-view-only") o.vncViewOnly = true;
+  else if (name == "--vnc-password-file") o.vncPasswordFile = value;
+  else if (name == "--vnc-cert") o.vncCert = value;
+  else if (name == "--vnc-key") o.vncKey = value;
+  else if (name == "--vnc-web") {
+    if (!parsePort(value, o.vncWebPort)) {
+      error = "--vnc-web needs a port from 1 to 65535, not '" + value + "'";
+      return false;
+    }
+  }
   else if (name == "--set") {
     auto eq = value.find('=');
     if (eq == std::string::npos || eq == 0) {
@@ -169,6 +223,22 @@ bool parseCommandLine(const std::vector<std::string>& args, Options& options, st
     error = "--to goes with --send";
     return false;
   }
+  if (o.frontEnd != "vnc") {
+    for (const auto& vncOption : {"--vnc", "--vnc-view-only", "--vnc-password-file", "--vnc-cert",
+                                  "--vnc-key", "--vnc-web"}) {
+      const bool given = std::any_of(args.begin(), args.end(), [&](const std::string& a) {
+        return a == vncOption || a.starts_with(std::string(vncOption) + "=");
+      });
+      if (given) {
+        error = std::string(vncOption) + " needs --front-end vnc";
+        return false;
+      }
+    }
+  }
+  if (!o.vncKey.empty() && o.vncCert.empty()) {
+    error = "--vnc-key needs --vnc-cert FILE";
+    return false;
+  }
   if (o.exportMenus && !o.importMenus.empty()) {
     error = "--export-menus and --import-menus exclude each other";
     return false;
@@ -210,7 +280,20 @@ Runs the menu shell once on a fresh virtual PC and exits with its exit code.
 
 Options:
   --front-end NAME      window (the default): an SDL window on the real clock;
-                        headless: no window, a virtual clock, needs --script
+                        headless: no window, a virtual clock, needs --script;
+                        vnc: a VNC server on the real clock, for any VNC
+                        viewer and (with --vnc-web) a browser
+  --vnc [ADDR:]PORT     where the VNC server listens (default: 127.0.0.1 and the
+                        first free port from 5900, said on start); ADDR numeric,
+                        IPv6 in brackets ([::1]:5901)
+  --vnc-view-only       VNC viewers watch only; their keys and pointer are ignored
+  --vnc-password-file FILE  viewers must give the password on FILE's first line
+                        (VNC uses 8 characters of it); FILE must be mode 0600;
+                        needed on any address but loopback
+  --vnc-cert FILE       TLS (PEM certificate) for WebSocket viewers and the page
+  --vnc-key FILE        its key, when not in the certificate's file
+  --vnc-web PORT        serve noVNC (Debian's package novnc) on PORT too:
+                        http://ADDR:PORT/vnc.html shows the shell in a browser
   --headless            short for --front-end headless
   --script FILE         feed the input from FILE; in a window its waits are real time
   --dir DIR             working directory (default: the current one)

@@ -31,6 +31,14 @@ struct Options {
   std::string importMenus;  // empty: no import
   std::string send;         // --send TEXT: the broadcast to deliver (empty: none)
   std::string sendTo;       // --to room|user:NAME|station:HOST, with a broker (empty: not given)
+  // The VNC front end's: where it listens (port 0: the first free from 5900),
+  // who may do what, TLS and the browser page (port 0: none).
+  std::string vncAddress = "127.0.0.1";
+  int vncPort = 0;
+  bool vncViewOnly = false;
+  std::string vncPasswordFile;
+  std::string vncCert, vncKey;
+  int vncWebPort = 0;
 };
 
 // Parses the arguments after the program name, choosing among the front ends

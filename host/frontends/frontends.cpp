@@ -1,6 +1,7 @@
 #include "host/frontends/frontends.h"
 
 #include "host/headless.h"
+#include "host/vnc/vnc.h"
 #include "host/window/window.h"
 
 namespace tarvo::host {
@@ -13,7 +14,7 @@ namespace {
 // the host core and every front end's library: the core cannot link a front
 // end that needs an outside library (the window needs SDL), and run() takes
 // the table from main() instead. A new front end adds its entry here.
-constexpr const FrontEnd* kFrontEnds[] = {&kWindowFrontEnd, &kHeadlessFrontEnd};
+constexpr const FrontEnd* kFrontEnds[] = {&kWindowFrontEnd, &kHeadlessFrontEnd, &kVncFrontEnd};
 
 }  // namespace
 

@@ -76,9 +76,9 @@ TEST(Binary, ChoosesTheFrontEndByName) {
   for (const char* name : {"STANDARD.PAL", "ANWENDER.PAL", "TARVO.INI"})
     std::filesystem::copy_file(std::filesystem::path(TARVO_SOURCE_DIR) / "data" / name, work.root() / name);
   const std::string script = dir.write("s.txt", "wait 1500\nkey F10\n");
-  auto r = tarvo({"--front-end", "vnc"});
+  auto r = tarvo({"--front-end", "telnet"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "tarvo: --front-end needs window or headless, not 'vnc' (see tarvo --help)\n");
+  EXPECT_EQ(r.err, "tarvo: --front-end needs window, headless or vnc, not 'telnet' (see tarvo --help)\n");
   r = tarvo({"--front-end=headless"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "tarvo: --front-end headless needs --script FILE (see tarvo --help)\n");
