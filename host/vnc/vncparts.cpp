@@ -162,7 +162,8 @@ std::unique_ptr<VncParts> VncParts::open(const VncOptions& options, std::string&
   s->alwaysShared = TRUE;
   s->cursor = nullptr;  // the shell draws its own pointer
   s->deferUpdateTime = 0;
-  s->maxClientWait = options.viewerTimeoutMs;
+  // Its own write timeout comes after the check for stalled viewers.
+  s->maxClientWait = 2 * options.viewerTimeoutMs;
   s->newClientHook = VncCallbacks::newViewer;
   s->kbdAddEvent = VncCallbacks::key;
   s->ptrAddEvent = VncCallbacks::pointer;
