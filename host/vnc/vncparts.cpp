@@ -136,6 +136,7 @@ std::unique_ptr<VncParts> VncParts::open(const VncOptions& options, std::string&
   p->port_ = port;
   p->viewOnly_ = options.viewOnly;
   p->viewerTimeout_ = std::chrono::milliseconds(options.viewerTimeoutMs);
+  p->options_ = options;  // the server keeps pointers to its strings
   p->pixels_.assign(size_t(kWidth) * kHeight, 0);
   p->wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (p->wakeFd_ < 0) {
@@ -173,26 +174,25 @@ std::unique_ptr<VncParts> VncParts::open(const VncOptions& options, std::string&
     s->port = port;
     s->listenInterface = htonl(INADDR_LOOPBACK);
     s->ipv6port = port;
-    s->listen6Interface = const_cast<char*>(options.address.c_str());
+    s->listen6Interface = p->options_.address.data();
   } else {
     s->port = port;
     s->ipv6port = -1;
     ::inet_pton(AF_INET, options.address.c_str(), &s->listenInterface);
   }
   if (!options.password.empty()) {
-    p->password_ = options.password;
-    p->passwords_ = {p->password_.data(), nullptr};
+    p->passwords_ = {p->options_.password.data(), nullptr};
     s->authPasswdData = p->passwords_.data();
     s->passwordCheck = rfbCheckPasswordByList;
   }
   if (!options.certFile.empty()) {
-    s->sslcertfile = const_cast<char*>(options.certFile.c_str());
-    s->sslkeyfile = const_cast<char*>(options.keyFile.c_str());
+    s->sslcertfile = p->options_.certFile.data();
+    s->sslkeyfile = p->options_.keyFile.data();
   }
   if (options.webPort) {
     s->httpPort = options.webPort;
     s->http6Port = -1;
-    s->httpDir = const_cast<char*>(options.webDir.c_str());
+    s->httpDir = p->options_.webDir.data();
   }
   rfbInitServer(s);
   const bool listening = isIpv6(options.address) ? s->listen6Sock != RFB_INVALID_SOCKET

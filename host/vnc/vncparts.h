@@ -97,8 +97,8 @@ class VncParts final : public RealTimeDisplay, public RealTimeInput {
   bool viewOnly_ = false;
   std::chrono::milliseconds viewerTimeout_{10'000};
   std::vector<uint32_t> pixels_;
+  VncOptions options_;
   std::vector<char*> passwords_;  // the list the server checks, nullptr-ended
-  std::string password_;
   int wakeFd_ = -1;  // an eventfd: input or a message has come
   std::ostream* messages_ = nullptr;
 
