@@ -9,10 +9,11 @@
 #include "shell/menutext.h"
 #include "shell/shellmain.h"
 
-// The window system's libraries keep some memory until the process ends; a
+// The window system's libraries keep some memory until the process ends, and
+// libvncserver never frees a WebSocket viewer's state nor its TLS setup; a
 // leak check of our code (a sanitizer build) must not report theirs.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libX11.so\nleak:libdbus-1.so\nleak:libSDL2-2.0.so\n";
+  return "leak:libX11.so\nleak:libdbus-1.so\nleak:libSDL2-2.0.so\nleak:libvncserver.so\nleak:libgnutls.so\n";
 }
 
 int main(int argc, char** argv) {

@@ -20,14 +20,17 @@ std::unique_ptr<platform::HostLink> openVnc(const FrontEndSetup& setup, std::str
   auto front = VncFrontEnd::open(setup.machine, vnc, error, &setup.err, setup.script, &setup.input);
   if (!front) return nullptr;
   front->setBroadcastChannel(setup.channel);
-  const std::string where = vnc.address.find(':') != std::string::npos
-                                ? "[" + vnc.address + "]:" + std::to_string(front->parts().port())
-                                : vnc.address + ":" + std::to_string(front->parts().port());
-  setup.err << "tarvo: VNC server on " << where << (vnc.viewOnly ? " (view only)" : "")
+  const bool v6 = vnc.address.find(':') != std::string::npos;
+  const std::string host = v6 ? "[" + vnc.address + "]" : vnc.address;
+  const std::string port = std::to_string(front->parts().port());
+  setup.err << "tarvo: VNC server on " << host << ':' << port << (vnc.viewOnly ? " (view only)" : "")
             << (vnc.certFile.empty() ? "" : ", TLS for WebSocket viewers") << '\n';
-  if (vnc.webPort)
-    setup.err << "tarvo: in a browser: http://" << (vnc.address.find(':') != std::string::npos ? "[" + vnc.address + "]" : vnc.address)
-              << ':' << vnc.webPort << "/vnc.html?port=" << front->parts().port() << '\n';
+  if (vnc.webPort) {
+    const std::string page = "http://" + host + ':' + std::to_string(vnc.webPort) + "/vnc.html?autoconnect=1";
+    setup.err << "tarvo: in a browser: " << page << '\n';
+    if (!vnc.certFile.empty())
+      setup.err << "tarvo: through TLS: " << page << "&encrypt=1&port=" << port << '\n';
+  }
   setup.err << notes;
   return front;
 }

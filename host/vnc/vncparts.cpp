@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "host/vnc/keysyms.h"
+#include "host/vnc/webpage.h"
 #include "platform/scanout.h"
 
 namespace tarvo::host {
@@ -26,6 +27,7 @@ namespace {
 constexpr int kWidth = platform::Frame::kWidth;
 constexpr int kHeight = platform::Frame::kHeight;
 constexpr auto kStallCheckInterval = std::chrono::milliseconds(250);
+constexpr auto kViewersEndWithin = std::chrono::seconds(2);
 
 bool isIpv6(const std::string& address) { return address.find(':') != std::string::npos; }
 
@@ -81,6 +83,7 @@ struct VncCallbacks {
 
   static rfbNewClientAction newViewer(rfbClientPtr cl) {
     VncParts& p = of(cl);
+    ++p.live_;
     cl->viewOnly = p.viewOnly_ ? TRUE : FALSE;
     cl->clientGoneHook = viewerGone;
     cl->clientFramebufferUpdateRequestHook = lossless;
@@ -99,6 +102,7 @@ struct VncCallbacks {
     VncParts& p = of(cl);
     p.post({VncParts::Event::Kind::ViewerGone});
     p.say(std::string("viewer ") + (cl->host ? cl->host : "?") + " left");
+    --p.live_;
   }
 
   static void key(rfbBool down, rfbKeySym keysym, rfbClientPtr cl) {
@@ -189,11 +193,6 @@ std::unique_ptr<VncParts> VncParts::open(const VncOptions& options, std::string&
     s->sslcertfile = p->options_.certFile.data();
     s->sslkeyfile = p->options_.keyFile.data();
   }
-  if (options.webPort) {
-    s->httpPort = options.webPort;
-    s->http6Port = -1;
-    s->httpDir = p->options_.webDir.data();
-  }
   rfbInitServer(s);
   const bool listening = isIpv6(options.address) ? s->listen6Sock != RFB_INVALID_SOCKET
                                                  : s->listenSock != RFB_INVALID_SOCKET;
@@ -202,11 +201,22 @@ std::unique_ptr<VncParts> VncParts::open(const VncOptions& options, std::string&
     return nullptr;
   }
   rfbRunEventLoop(s, -1, TRUE);
+  if (options.webPort) {
+    p->webPage_ = WebPage::open(options.address, options.webPort, options.webDir,
+                                [s](int fd) {
+                                  // As the server's own listener starts a viewer.
+                                  if (rfbClientPtr cl = rfbNewClient(s, fd); cl && !cl->onHold)
+                                    rfbStartOnHoldClient(cl);
+                                },
+                                error);
+    if (!p->webPage_) return nullptr;
+  }
   p->bellThread_ = std::thread([raw = p.get()] { raw->ringBells(); });
   return p;
 }
 
 VncParts::~VncParts() {
+  webPage_.reset();
   if (bellThread_.joinable()) {
     {
       std::lock_guard lock(bellMutex_);
@@ -216,6 +226,15 @@ VncParts::~VncParts() {
     bellThread_.join();
   }
   if (screen_) {
+    // Each viewer's own threads end it once its socket is shut; the server
+    // is stopped when they have, as stopping it under them races with them.
+    rfbClientIteratorPtr i = rfbGetClientIterator(screen_);
+    while (rfbClientPtr cl = rfbClientIteratorNext(i))
+      if (const rfbSocket sock = cl->sock; sock != RFB_INVALID_SOCKET) ::shutdown(sock, SHUT_RDWR);
+    rfbReleaseClientIterator(i);
+    const auto end = std::chrono::steady_clock::now() + kViewersEndWithin;
+    while (live_ > 0 && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     rfbShutdownServer(screen_, TRUE);
     rfbScreenCleanup(screen_);
   }

@@ -6,6 +6,7 @@
 // shell through a queue and wake its quiet wait through a descriptor.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -23,6 +24,8 @@ struct _rfbScreenInfo;
 struct _rfbClientRec;
 
 namespace tarvo::host {
+
+class WebPage;
 
 struct VncOptions {
   std::string address = "127.0.0.1";  // an IPv4 or IPv6 address to listen on
@@ -98,8 +101,10 @@ class VncParts final : public RealTimeDisplay, public RealTimeInput {
   std::chrono::milliseconds viewerTimeout_{10'000};
   std::vector<uint32_t> pixels_;
   VncOptions options_;
+  std::unique_ptr<WebPage> webPage_;
   std::vector<char*> passwords_;  // the list the server checks, nullptr-ended
   int wakeFd_ = -1;  // an eventfd: input or a message has come
+  std::atomic<int> live_{0};  // viewers whose threads have not ended
   std::ostream* messages_ = nullptr;
 
   mutable std::mutex mutex_;  // guards the queue and the messages

@@ -113,7 +113,9 @@ class Viewer {
     if (encodings) client_->appData.encodingsString = encodings;
     rfbClientSetClientData(client_, &kTag, this);
     password_ = password;
-    client_->GetPassword = [](rfbClient* c) { return strdup(self(c).password_.c_str()); };
+    client_->GetPassword = [](rfbClient* c) -> char* {
+      return self(c).password_.empty() ? nullptr : strdup(self(c).password_.c_str());
+    };
     client_->GotFrameBufferUpdate = [](rfbClient* c, int x, int y, int w, int h) {
       self(c).rects.push_back({x, y, w, h});
     };
