@@ -38,6 +38,11 @@ struct Server {
     EXPECT_TRUE(front) << error;
   }
   int port() const { return front->parts().port(); }
+  // Shows `frame` and connects `v` from `host`; true once `v` shows it.
+  bool watch(Viewer& v, const Frame& frame, const std::string& host = "127.0.0.1") {
+    front->present(frame);
+    return v.connect(host, port()) && v.waitFor([&] { return v.sameAs(frame.rgb.data()); });
+  }
   // Lets the front end take what has come, as the machine would, until
   // `done` holds or `ms` pass.
   bool handOverUntil(const std::function<bool()>& done, int ms = 5000) {
@@ -165,11 +170,8 @@ TEST(VncServer, ViewOnlyViewersWatchButTheirInputIsIgnored) {
   o.viewOnly = true;
   Server s(o);
   ASSERT_TRUE(s.front);
-  auto frame = pattern(3);
-  s.front->present(*frame);
   Viewer v;
-  ASSERT_TRUE(v.connect("127.0.0.1", s.port()));
-  ASSERT_TRUE(v.waitFor([&] { return v.sameAs(frame->rgb.data()); }));
+  ASSERT_TRUE(s.watch(v, *pattern(3)));
   v.tap(XK_F1);
   v.click(20, 20);
   v.pumpFor(200);
@@ -198,11 +200,8 @@ TEST(VncServer, ListensOnIpv6Loopback) {
   o.address = "::1";
   Server s(o);
   ASSERT_TRUE(s.front);
-  auto frame = pattern(5);
-  s.front->present(*frame);
   Viewer v;
-  ASSERT_TRUE(v.connect("::1", s.port()));
-  EXPECT_TRUE(v.waitFor([&] { return v.sameAs(frame->rgb.data()); }));
+  EXPECT_TRUE(s.watch(v, *pattern(5), "::1"));
 }
 
 TEST(VncServer, APortInUseIsRefusedWithAReason) {
