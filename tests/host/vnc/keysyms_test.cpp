@@ -52,7 +52,9 @@ TEST(VncKeysyms, TextIsTypedInCodePage437WhateverTheViewersLayout) {
       EXPECT_FALSE(got) << std::hex << c.keysym;
     } else {
       EXPECT_TRUE(got) << std::hex << c.keysym;
-      if (got) EXPECT_EQ(*got, c.cp437) << std::hex << c.keysym;
+      if (got) {
+        EXPECT_EQ(*got, c.cp437) << std::hex << c.keysym;
+      }
     }
   }
 }
