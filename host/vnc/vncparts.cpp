@@ -100,8 +100,9 @@ struct VncCallbacks {
 
   static void viewerGone(rfbClientPtr cl) {
     VncParts& p = of(cl);
-    p.post({VncParts::Event::Kind::ViewerGone});
+    // The message first: a pump that sees the keys let go has written it.
     p.say(std::string("viewer ") + (cl->host ? cl->host : "?") + " left");
+    p.post({VncParts::Event::Kind::ViewerGone});
     --p.live_;
   }
 
