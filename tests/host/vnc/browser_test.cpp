@@ -82,7 +82,7 @@ TEST_F(VncBrowser, TheBrowserShowsTheShellAsScannedOutAndDrivesIt) {
   EXPECT_GT(differing(readFile(out.path("help.rgb")), menu), 1000u) << "F1 showed no help";
   EXPECT_EQ(differing(readFile(out.path("back.rgb")), menu), 0u) << "Enter did not bring the menu back";
   // The click on the first entry started its program.
-  EXPECT_EQ(tarvo.wait(), 0) << tarvo.messages();
+  EXPECT_EQ(tarvo.wait(20'000), 0) << tarvo.messages();
   EXPECT_NE(readFile(work.path("HMTMP.BAT")).find("ls -l"), std::string::npos);
   fs::copy_file(out.path("page.png"), fs::path(TARVO_BUILD_DIR) / "tests" / "vnc_browser_page.png",
                 fs::copy_options::overwrite_existing);
