@@ -127,6 +127,11 @@ uint16_t fileRename(std::string_view oldName, std::string_view newName) {
   return result;
 }
 
+bool fileExists(std::string_view name) {
+  uint16_t attributes = 0;
+  return dos().getAttributes(name, attributes) == 0;
+}
+
 uint16_t fileRemove(std::string_view name) {
   // A link's target may refuse the change while the link itself can still
   // go; whatever else could not be cleared, DOS refuses to delete in turn.

@@ -43,6 +43,8 @@ uint16_t rawSetAttributes(std::string_view name, uint16_t attributes);
 // old target is parked under a temporary name and comes back if it fails.
 uint16_t fileRename(std::string_view oldName, std::string_view newName);
 uint16_t fileRemove(std::string_view name);
+// True when a file (or folder) of that name is there; asking changes nothing.
+bool fileExists(std::string_view name);
 
 // Guarded operations: slots 2..19 only. Transfers also refuse a count of 0
 // and show the busy pointer while they run, refused or not.

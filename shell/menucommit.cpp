@@ -34,7 +34,7 @@ std::optional<uint16_t> attributesOf(const std::string& name) {
   return attributes;
 }
 
-bool exists(const std::string& name) { return attributesOf(name).has_value(); }
+bool exists(const std::string& name) { return device::fileExists(name); }
 
 void removeIfThere(const std::string& name) {
   if (exists(name)) device::fileRemove(name);

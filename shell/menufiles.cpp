@@ -7,7 +7,6 @@
 
 #include "device/device.h"
 #include "device/fileslots.h"
-#include "platform/dos.h"
 #include "platform/dosfiles.h"
 #include "platform/machine.h"
 #include "shell/menucommit.h"
@@ -113,11 +112,6 @@ uint16_t writeTemporaryMenu(MenuTable& table, bool mainMenu, uint16_t count, con
   return result ? result : closed;
 }
 
-bool fileExists(const std::string& name) {
-  uint16_t attributes = 0;
-  return device::pc().dos().getAttributes(name, attributes) == 0;
-}
-
 // The bytes of `from` as a new file `to`: whole records, then the bytes of
 // a last one that is not whole.
 uint16_t copyFile(const std::string& from, const std::string& to) {
@@ -205,7 +199,7 @@ uint16_t saveMenu(MenuTable& table, const char* fileName, bool mainMenu, uint16_
   for (uint16_t p : concerned) {
     if (result) break;
     const std::string from = movesFrom[p] >= 0 ? submenuFileName(uint16_t(movesFrom[p])) : std::string();
-    if (!from.empty() && fileExists(from)) {
+    if (!from.empty() && device::fileExists(from)) {
       commit.replace(submenuFileName(p));
       result = copyFile(from, scratchNameOf(submenuFileName(p)));
     } else {

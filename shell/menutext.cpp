@@ -168,10 +168,7 @@ struct SectionLines {
   std::vector<EntryLines> entries;
 };
 
-bool exists(const char* name) {
-  uint16_t attributes = 0;
-  return device::pc().dos().getAttributes(name, attributes) == 0;
-}
+bool exists(const char* name) { return device::fileExists(name); }
 
 // A menu file as the shell shows it; a missing one is empty and is not created.
 MenuTable shownMenu(const std::string& name, uint16_t limit) {

@@ -76,8 +76,7 @@ void checkSystemFiles() {
   std::array<uint8_t, device::kPaletteFileSize> scratch{};
   for (uint16_t n = 0; n < kSystemFiles.size(); ++n) {
     const SystemFile& file = kSystemFiles[n];
-    uint16_t attributes = 0;
-    const bool existed = device::pc().dos().getAttributes(file.name, attributes) == 0;
+    const bool existed = device::fileExists(file.name);
     device::rawOpen(file.name, file.slot);
     const uint16_t result = device::rawRead(file.slot, 0, file.required, scratch.data());
     device::rawClose(file.slot);
