@@ -45,6 +45,20 @@ size_t differing(const std::string& a, const std::string& b) {
   return n;
 }
 
+// The same, leaving out the clock in the top right corner (dial, time and
+// date): a VNC shell runs on the host's clock, whose minute may turn between
+// the shell's screenshot and the browser's look.
+size_t differingBesideTheClock(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return std::max(a.size(), b.size());
+  size_t n = 0;
+  for (size_t i = 0; i < a.size(); i += 3) {
+    const size_t x = i / 3 % 640, y = i / 3 / 640;
+    if (x >= 520 && y < 80) continue;
+    n += a.compare(i, 3, b, i, 3) != 0;
+  }
+  return n;
+}
+
 struct VncBrowser : ::testing::Test {
   void SetUp() override {
     if (chromium().empty()) GTEST_SKIP() << "Debian's chromium-headless-shell (or chromium) is not installed";
@@ -65,9 +79,8 @@ struct VncBrowser : ::testing::Test {
 TEST_F(VncBrowser, TheBrowserShowsTheShellAsScannedOutAndDrivesIt) {
   const std::string vncPort = std::to_string(test::freePort()), webPort = std::to_string(test::freePort());
   const std::string script = work.write("s.txt", "wait 2500\nscreenshot " + work.path("menu.png") + "\n");
-  // The clock on the screen starts at a whole minute: it stands still while the test looks.
   Child tarvo({"--front-end", "vnc", "--vnc", "127.0.0.1:" + vncPort, "--vnc-web", webPort, "--dir",
-               work.root().string(), "--script", script, "--set", "time=2026-01-05T09:05:00"},
+               work.root().string(), "--script", script},
               work.root().string());
   ASSERT_FALSE(tarvo.waitForMessage("in a browser: (http://\\S+)").empty()) << tarvo.messages();
   for (int i = 0; i < 100 && !fs::exists(work.path("menu.png")); ++i)
@@ -78,9 +91,9 @@ TEST_F(VncBrowser, TheBrowserShowsTheShellAsScannedOutAndDrivesIt) {
   ASSERT_EQ(r.status, 0) << r.err << tarvo.messages();
   const std::string menu = pngRgb(work.path("menu.png"));
   ASSERT_EQ(menu.size(), size_t(640 * 480 * 3));
-  EXPECT_EQ(differing(readFile(out.path("menu.rgb")), menu), 0u) << "the canvas is not the shell's picture";
+  EXPECT_EQ(differingBesideTheClock(readFile(out.path("menu.rgb")), menu), 0u) << "the canvas is not the shell's picture";
   EXPECT_GT(differing(readFile(out.path("help.rgb")), menu), 1000u) << "F1 showed no help";
-  EXPECT_EQ(differing(readFile(out.path("back.rgb")), menu), 0u) << "Enter did not bring the menu back";
+  EXPECT_EQ(differingBesideTheClock(readFile(out.path("back.rgb")), menu), 0u) << "Enter did not bring the menu back";
   // The click on the first entry started its program.
   EXPECT_EQ(tarvo.wait(20'000), 0) << tarvo.messages();
   EXPECT_NE(readFile(work.path("HMTMP.BAT")).find("ls -l"), std::string::npos);

@@ -77,15 +77,15 @@ TEST(VncShell, AViewerSeesTheShellAsScannedOutAndDrivesIt) {
   const std::vector<uint32_t> menu = pngPixels(work.path("menu.png"));
   ASSERT_EQ(menu.size(), size_t(640) * 480);
   std::string why;
-  EXPECT_TRUE(v.sameAs(menu.data(), &why)) << why;
+  EXPECT_TRUE(v.sameBesideTheClock(menu.data(), &why)) << why;
 
   // F1 shows the help, Enter the menu again.
   int before = v.updates;
   v.tap(XK_F1);
-  ASSERT_TRUE(v.waitFor([&] { return v.updates > before && !v.sameAs(menu.data()); }));
+  ASSERT_TRUE(v.waitFor([&] { return v.updates > before && !v.sameBesideTheClock(menu.data()); }));
   v.settle();
   v.tap(XK_Return);
-  EXPECT_TRUE(v.waitFor([&] { return v.sameAs(menu.data()); })) << "the menu is not back";
+  EXPECT_TRUE(v.waitFor([&] { return v.sameBesideTheClock(menu.data()); })) << "the menu is not back";
   // A click on an entry starts its program: the shell hands it over and ends.
   v.click(150, 135);
   EXPECT_EQ(tarvo.wait(), 0) << tarvo.messages();
@@ -107,7 +107,7 @@ TEST(VncShell, CtrlCOpensTheMakersPanelAndF10Ends) {
   v.key(XK_Control_L, true);
   v.tap('c');
   v.key(XK_Control_L, false);
-  ASSERT_TRUE(v.waitFor([&] { return !v.sameAs(menu.data()); }));
+  ASSERT_TRUE(v.waitFor([&] { return !v.sameBesideTheClock(menu.data()); }));
   v.tap(XK_F10);
   EXPECT_EQ(tarvo.wait(), 1) << tarvo.messages();
   EXPECT_TRUE(v.waitFor([&] { return v.closed; }));

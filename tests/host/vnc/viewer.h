@@ -157,9 +157,14 @@ class Viewer {
     return reinterpret_cast<const uint32_t*>(client_->frameBuffer)[size_t(y) * kWidth + x] & 0xFFFFFF;
   }
   const uint32_t* pixels() const { return reinterpret_cast<const uint32_t*>(client_->frameBuffer); }
-  bool sameAs(const uint32_t* rgb, std::string* why = nullptr) const {
+  bool sameAs(const uint32_t* rgb, std::string* why = nullptr) const { return sameAs(rgb, why, false); }
+  // The same, leaving out the shell's clock in the top right corner (dial,
+  // time and date): a VNC shell runs on the host's clock, whose minute may
+  // turn between its screenshot and the viewer's look.
+  bool sameBesideTheClock(const uint32_t* rgb, std::string* why = nullptr) const { return sameAs(rgb, why, true); }
+  bool sameAs(const uint32_t* rgb, std::string* why, bool besideTheClock) const {
     for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x)
+      for (int x = 0; x < (besideTheClock && y < 80 ? 520 : kWidth); ++x)
         if (pixel(x, y) != (rgb[size_t(y) * kWidth + x] & 0xFFFFFF)) {
           if (why) {
             std::ostringstream s;
