@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "host/cmdline.h"
+#include "host/vnc/vncstate.h"
 
 namespace tarvo::host {
 
@@ -17,9 +18,15 @@ std::unique_ptr<platform::HostLink> openVnc(const FrontEndSetup& setup, std::str
   VncOptions vnc;
   std::string notes;
   if (!vncOptionsFrom(setup.options, vnc, error, notes)) return nullptr;
+  // A port of its own choosing is kept for the next round; a scripted run
+  // (a test, a demonstration) neither takes nor leaves it.
+  const bool remember = vnc.port == 0 && !setup.script;
+  if (remember) vnc.lastPort = loadVncPort(vncStatePath());
   auto front = VncFrontEnd::open(setup.machine, vnc, error, &setup.err, setup.script, &setup.input);
   if (!front) return nullptr;
+  if (remember && front->parts().port() != vnc.lastPort) saveVncPort(vncStatePath(), front->parts().port());
   front->setBroadcastChannel(setup.channel);
+  front->parts().stopOnSignals();
   const bool v6 = vnc.address.find(':') != std::string::npos;
   const std::string host = v6 ? "[" + vnc.address + "]" : vnc.address;
   const std::string port = std::to_string(front->parts().port());

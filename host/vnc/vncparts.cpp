@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <rfb/keysym.h>
+#include <signal.h>
 #include <rfb/rfb.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
@@ -12,12 +13,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <ostream>
 #include <utility>
 
 #include "host/vnc/keysyms.h"
 #include "host/vnc/webpage.h"
+#include "platform/machine.h"
 #include "platform/scanout.h"
 
 namespace tarvo::host {
@@ -28,6 +32,19 @@ constexpr int kWidth = platform::Frame::kWidth;
 constexpr int kHeight = platform::Frame::kHeight;
 constexpr auto kStallCheckInterval = std::chrono::milliseconds(250);
 constexpr auto kViewersEndWithin = std::chrono::seconds(2);
+
+constexpr int kStopSignals[] = {SIGTERM, SIGHUP, SIGINT};
+struct sigaction gOldStopActions[std::size(kStopSignals)];
+volatile sig_atomic_t gStopSignalled = 0;
+int gStopWakeFd = -1;
+
+void onStopSignal(int) {
+  const int saved = errno;
+  gStopSignalled = 1;
+  const uint64_t one = 1;
+  [[maybe_unused]] ssize_t n = ::write(gStopWakeFd, &one, sizeof one);
+  errno = saved;
+}
 
 bool isIpv6(const std::string& address) { return address.find(':') != std::string::npos; }
 
@@ -124,7 +141,16 @@ struct VncCallbacks {
 
 std::unique_ptr<VncParts> VncParts::open(const VncOptions& options, std::string& error) {
   int port = options.port;
-  if (port == 0) {
+  if (port != 0) {
+    if (!canListen(options.address, port)) {
+      error = "cannot listen on " + options.address + " port " + std::to_string(port) + ": " +
+              std::strerror(errno);
+      return nullptr;
+    }
+  } else {
+    if (options.lastPort >= kFirstPort && options.lastPort <= kLastPort &&
+        canListen(options.address, options.lastPort))
+      port = options.lastPort;
     for (int p = kFirstPort; p <= kLastPort && port == 0; ++p)
       if (canListen(options.address, p)) port = p;
     if (port == 0) {
@@ -132,10 +158,6 @@ std::unique_ptr<VncParts> VncParts::open(const VncOptions& options, std::string&
               std::to_string(kLastPort) + " on " + options.address;
       return nullptr;
     }
-  } else if (!canListen(options.address, port)) {
-    error = "cannot listen on " + options.address + " port " + std::to_string(port) + ": " +
-            std::strerror(errno);
-    return nullptr;
   }
   std::unique_ptr<VncParts> p(new VncParts);
   p->port_ = port;
@@ -239,7 +261,19 @@ VncParts::~VncParts() {
     rfbShutdownServer(screen_, TRUE);
     rfbScreenCleanup(screen_);
   }
+  if (stopsOnSignals_)
+    for (size_t i = 0; i < std::size(kStopSignals); ++i) ::sigaction(kStopSignals[i], &gOldStopActions[i], nullptr);
   if (wakeFd_ >= 0) ::close(wakeFd_);
+}
+
+void VncParts::stopOnSignals() {
+  if (stopsOnSignals_) return;
+  stopsOnSignals_ = true;
+  gStopWakeFd = wakeFd_;
+  struct sigaction a {};
+  a.sa_handler = onStopSignal;
+  sigemptyset(&a.sa_mask);
+  for (size_t i = 0; i < std::size(kStopSignals); ++i) ::sigaction(kStopSignals[i], &a, &gOldStopActions[i]);
 }
 
 void VncParts::ringBells() {
@@ -300,10 +334,11 @@ bool VncParts::waitQuietly(int ms, int fd) {
   return ::poll(p, fd >= 0 ? 2 : 1, ms) > 0;
 }
 
-bool VncParts::pump(platform::Machine&, ButtonHold& to) {
+bool VncParts::pump(platform::Machine& machine, ButtonHold& to) {
   uint64_t count;
   while (::read(wakeFd_, &count, sizeof count) > 0) {
   }
+  if (stopsOnSignals_ && gStopSignalled) machine.requestExit(1);
   if (messages_)
     for (const auto& m : takeMessages()) *messages_ << "tarvo: vnc: " << m << '\n';
   dropStalledViewers();

@@ -30,6 +30,7 @@ class WebPage;
 struct VncOptions {
   std::string address = "127.0.0.1";  // an IPv4 or IPv6 address to listen on
   int port = 0;                       // 0: the first free one from 5900
+  int lastPort = 0;                   // with port 0: tried first (the last run's), when free
   bool viewOnly = false;              // every viewer only watches
   std::string password;               // empty: none asked (loopback only)
   std::string certFile, keyFile;      // both given: TLS for WebSocket viewers
@@ -58,6 +59,10 @@ class VncParts final : public RealTimeDisplay, public RealTimeInput {
   // call; pump() also writes them to `messages` when one was set.
   std::vector<std::string> takeMessages();
   void setMessages(std::ostream* out) { messages_ = out; }
+  // SIGTERM, SIGHUP and SIGINT end the shell from now on as closing the
+  // window does (its save is finished, status 1); the old handling comes
+  // back when the server stops. For the one server of the program.
+  void stopOnSignals();
 
   int show(const platform::Frame& frame, const platform::FrameChanges& changes) override;
   void showWhole(const platform::Frame& frame) override;
@@ -104,6 +109,7 @@ class VncParts final : public RealTimeDisplay, public RealTimeInput {
   std::unique_ptr<WebPage> webPage_;
   std::vector<char*> passwords_;  // the list the server checks, nullptr-ended
   int wakeFd_ = -1;  // an eventfd: input or a message has come
+  bool stopsOnSignals_ = false;
   std::atomic<int> live_{0};  // viewers whose threads have not ended
   std::ostream* messages_ = nullptr;
 

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "common/png.h"
+#include "host/vnc/vncparts.h"
+#include "host/vnc/vncstate.h"
 #include "host/vnc/viewer.h"
 
 namespace tarvo::host {
@@ -111,6 +113,44 @@ TEST(VncShell, CtrlCOpensTheMakersPanelAndF10Ends) {
   v.tap(XK_F10);
   EXPECT_EQ(tarvo.wait(), 1) << tarvo.messages();
   EXPECT_TRUE(v.waitFor([&] { return v.closed; }));
+}
+
+// The port the server chose is taken again in the next round, even when a
+// lower one is free; a damaged file leaves the choice to the first free one.
+TEST(VncShell, AShellThatChoseItsPortTakesItAgainNextRound) {
+  WorkDir work;
+  tarvo::test::TempDir state{"tarvo-vnc-state"};
+  const std::string file = (state.root() / "tarvo" / "vnc").string();
+  int last = 0;
+  for (int p = VncParts::kLastPort; p > VncParts::kLastPort - 50 && last == 0; --p) {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(uint16_t(p));
+    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) last = p;
+    ::close(s);
+  }
+  ASSERT_NE(last, 0) << "no free port at the top of the VNC range";
+  const struct {
+    std::string saved;
+    bool taken;  // the saved port is the one listened on
+  } cases[] = {{"tarvo-vnc 1\nport=" + std::to_string(last) + "\n", true},
+               {"tarvo-vnc 1\nport=80\n", false},
+               {"another program's\nport=" + std::to_string(last) + "\n", false}};
+  for (const auto& c : cases) {
+    fs::create_directories(fs::path(file).parent_path());
+    std::ofstream(file, std::ios::binary) << c.saved;
+    Child tarvo({"--front-end", "vnc", "--dir", work.dir.root().string()}, work.dir.root().string(),
+                {"XDG_STATE_HOME=" + state.root().string()});
+    const std::string port = tarvo.waitForMessage("VNC server on 127\\.0\\.0\\.1:([0-9]+)\\b");
+    ASSERT_FALSE(port.empty()) << tarvo.messages();
+    if (c.taken) EXPECT_EQ(port, std::to_string(last)) << c.saved;
+    else EXPECT_NE(port, std::to_string(last)) << c.saved;
+    EXPECT_EQ(loadVncPort(file), std::stoi(port)) << "the port chosen is kept for the next round";
+    ::kill(tarvo.pid(), SIGTERM);
+    EXPECT_EQ(tarvo.wait(), 1) << tarvo.messages();
+  }
 }
 
 }  // namespace

@@ -209,11 +209,13 @@ class Viewer {
 // while it runs.
 class Child {
  public:
-  Child(const std::vector<std::string>& args, const std::string& cwd) {
+  // `env`: NAME=VALUE set for it alone.
+  Child(const std::vector<std::string>& args, const std::string& cwd, const std::vector<std::string>& env = {}) {
     errPath_ = dir_.path("err");
     pid_ = fork();
     if (pid_ == 0) {
       setpgid(0, 0);
+      for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
       const int in = ::open("/dev/null", O_RDONLY);
       const int err = ::open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (in < 0 || err < 0 || chdir(cwd.c_str()) != 0) _exit(126);
