@@ -31,7 +31,7 @@ constexpr OptionSpec kOptions[] = {
     {"--export-menus", Takes::Nothing}, {"--import-menus", Takes::Value},
     {"--mouse", Takes::Value},
     {"--send", Takes::Value},       {"--front-end", Takes::Value},
-    {"--to", Takes::Value},
+    {"--to", Takes::Value},         {"--hold-broadcasts", Takes::Value},
     {"--vnc", Takes::Value},        {"--vnc-view-only", Takes::Nothing},
     {"--vnc-password-file", Takes::Value}, {"--vnc-cert", Takes::Value},
     {"--vnc-key", Takes::Value},    {"--vnc-web", Takes::Value},
@@ -96,6 +96,7 @@ bool store(Options& o, std::string_view name, const std::string& value, std::str
   else if (name == "--import-menus") o.importMenus = value;
   else if (name == "--send") o.send = value;
   else if (name == "--to") o.sendTo = value;
+  else if (name == "--hold-broadcasts") o.holdBroadcasts = value;
   else if (name == "--front-end") o.frontEnd = value;
   else if (name == "--vnc") return parseListenAddress(value, o, error);
   else if (name == "--vnc-view-only") o.vncViewOnly = true;
@@ -214,7 +215,8 @@ bool parseCommandLine(const std::vector<std::string>& args, Options& options, st
   }
   const FrontEnd* frontEnd = chooseFrontEnd(o, frontEnds, error);
   if (!frontEnd) return false;
-  if (!o.help && !o.version && o.send.empty() && frontEnd->needsScript && o.script.empty()) {
+  if (!o.help && !o.version && o.send.empty() && o.holdBroadcasts.empty() && frontEnd->needsScript &&
+      o.script.empty()) {
     error = (o.headless ? std::string("--headless") : "--front-end " + o.frontEnd) +
             " needs --script FILE";
     return false;
@@ -241,6 +243,10 @@ bool parseCommandLine(const std::vector<std::string>& args, Options& options, st
   }
   if (o.exportMenus && !o.importMenus.empty()) {
     error = "--export-menus and --import-menus exclude each other";
+    return false;
+  }
+  if (!o.holdBroadcasts.empty() && (!o.send.empty() || o.exportMenus || !o.importMenus.empty())) {
+    error = "--hold-broadcasts goes with neither --send nor --export-menus nor --import-menus";
     return false;
   }
   options = std::move(o);
@@ -313,6 +319,10 @@ Options:
                         mqtt:// netware, publish it to the room's broker
   --to WHOM             with --send and an mqtt:// netware: room (the default),
                         user:NAME or station:HOST; "--send --to WHOM TEXT" also
+  --hold-broadcasts FILE  while no shell runs (hmenue runs the chosen commands):
+                        take this user's broadcasts for the shell these options
+                        start, until SIGTERM; then write them (UTF-8, a line
+                        each) to FILE for its next start (--set broadcasts=FILE)
   --help, --version     print this text or the version and exit
 Every option taking a value accepts --opt VALUE and --opt=VALUE.
 
@@ -357,6 +367,9 @@ Machine settings (default in brackets):
                  for testing what is kept [none]
   textscreen     FILE: the text screen found at start, 80 x 25 CP437 bytes
                  or UTF-8 lines [blank]
+  broadcasts     FILE: messages that came while no shell ran (UTF-8, a line
+                 each, the first 16), shown as broadcasts after the start;
+                 hmenue hands them on [none]
 
 Script lines (UTF-8; # starts a comment; times in milliseconds):
   key NAME          press and release a key: a..z, 0..9, F1..F12, Enter, Esc,

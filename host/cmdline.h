@@ -31,6 +31,7 @@ struct Options {
   std::string importMenus;  // empty: no import
   std::string send;         // --send TEXT: the broadcast to deliver (empty: none)
   std::string sendTo;       // --to room|user:NAME|station:HOST, with a broker (empty: not given)
+  std::string holdBroadcasts;  // --hold-broadcasts FILE: keep them for the next start (empty: no)
   // The VNC front end's: where it listens (port 0: the first free from 5900),
   // who may do what, TLS and the browser page (port 0: none).
   std::string vncAddress = "127.0.0.1";

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/heldbroadcasts.h"
 #include "host/netwareroom.h"
 #include "platform/cp437.h"
 #include "platform/memory.h"
@@ -380,6 +381,13 @@ std::string applySetting(MachineConfig& config, const std::string& key, const st
     return {};
   }
   if (key == "time") return parseTime(value, config.time);
+  if (key == "broadcasts") {
+    std::vector<std::string> messages;
+    std::string error;
+    if (!loadHeldBroadcasts(resolve(baseDir, value), messages, error)) return key + ": " + error;
+    config.broadcasts = std::move(messages);
+    return {};
+  }
   if (key == "textscreen") {
     std::vector<uint8_t> screen;
     std::string error;

@@ -7,6 +7,7 @@
 
 #include "host/broadcastchannel.h"
 #include "host/cmdline.h"
+#include "host/heldbroadcasts.h"
 #include "host/hostinput.h"
 #include "host/machinefile.h"
 #include "host/netwareroom.h"
@@ -64,6 +65,25 @@ int sendMessage(const Options& options, const platform::MachineConfig& config, c
   return roomLink.send(config, readHostFacts(), topic, options.send, err);
 }
 
+// tarvo --hold-broadcasts: while the outer loop runs the commands, this
+// user's broadcasts for the shell the options start wait for its next start.
+// Over a room's broker they wait there; a front end without the channel
+// (headless) takes none.
+int holdMessages(const Options& options, const platform::MachineConfig& config, const FrontEnd& frontEnd,
+                 std::ostream& err) {
+  if (!config.netware || config.netwareRoom || frontEnd.broadcasts != FrontEnd::Broadcasts::Channel) return 0;
+  std::string error;
+  std::unique_ptr<BroadcastChannel> channel = BroadcastChannel::open(broadcastSocketPath(), error);
+  if (!channel) {
+    err << "tarvo: broadcasts while the commands run are not kept: " << error << '\n';
+    return 1;
+  }
+  platform::MachineConfig holder = config;
+  holder.broadcasts.clear();  // those of an earlier round are the shell's to show
+  platform::Machine machine(holder, platform::Clock::makeVirtual(holder.time));
+  return holdBroadcasts(*channel, machine.netware(), options.holdBroadcasts, err);
+}
+
 }  // namespace
 
 int run(const std::vector<std::string>& args, const Program& program, std::ostream& out, std::ostream& err,
@@ -92,6 +112,8 @@ int run(const std::vector<std::string>& args, const Program& program, std::ostre
     return 2;
   }
   if (!options.send.empty()) return sendMessage(options, config, roomLink, err);
+  if (!options.holdBroadcasts.empty())
+    return holdMessages(options, config, *findFrontEnd(frontEnds, options.frontEnd), err);
   Script script;
   if (!options.script.empty() && !loadScript(options.script, script, error)) {
     err << error << '\n';

@@ -76,6 +76,7 @@ struct MachineConfig {
   LocalDateTime time{2026, 1, 5, 1, 9, 5, 0, 0};
   std::vector<uint8_t> textScreen;       // 2000 CP437 bytes, or empty (blank)
   bool locked = false;                   // a station whose menus and DOS shell the user cannot reach
+  std::vector<std::string> broadcasts;   // CP437 messages that came while no shell ran, queued at start
   int lastRunStatus = -1;                // how the commands of the last round ended (-1: well or unknown)
   std::string language = "auto";        // de, a language with a catalogue, or auto: the host's
   // The texts of `language`, which the host loads; empty: German.

@@ -32,6 +32,8 @@ NetWare::NetWare(Machine& machine) : machine_(machine), present_(machine.config(
   const uint8_t login[7] = {uint8_t(t.year % 100), t.month, t.day, t.hour, t.minute, t.second,
                             t.weekday};
   std::memcpy(loginTime_, login, sizeof login);
+  // Messages that came while no shell ran wait for this one.
+  for (const std::string& text : machine.config().broadcasts) queueBroadcast(text);
 }
 
 uint8_t NetWare::ipxInstallationCheck() {
@@ -106,6 +108,12 @@ uint8_t NetWare::getBroadcastMessage(const uint8_t* request, uint8_t* reply) {
 
 void NetWare::queueBroadcast(const std::string& text) {
   if (present_) broadcasts_.push_back(text);
+}
+
+std::vector<std::string> NetWare::takeBroadcasts() {
+  std::vector<std::string> taken(broadcasts_.begin(), broadcasts_.end());
+  broadcasts_.clear();
+  return taken;
 }
 
 }  // namespace tarvo::platform

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 namespace tarvo::platform {
 
@@ -59,6 +60,8 @@ class NetWare {
   // there is nobody to receive it, and it is dropped.
   void queueBroadcast(const std::string& text);
   size_t queuedBroadcasts() const { return broadcasts_.size(); }
+  // Host side: the queued messages, oldest first, taken out of the queue.
+  std::vector<std::string> takeBroadcasts();
 
  private:
   Machine& machine_;

@@ -15,11 +15,13 @@
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "host/heldbroadcasts.h"
 #include "host/run.h"
 #include "platform/machine.h"
 #include "platform/netware.h"
@@ -45,6 +47,11 @@ mode_t modeOf(const fs::path& p) {
 }
 
 using test::connectTo;
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // Polls until `done` holds, for at most `limit`.
 template <class Done>
@@ -360,6 +367,106 @@ TEST(SendToTheShell, ItsWindowShowsTheMessageAndOkClosesIt) {
         }
   }
   EXPECT_NE(areas[0], areas[1]) << "the window did not show or did not close";
+}
+
+// tarvo --hold-broadcasts takes what comes while no shell runs, as the shell
+// would (sixteen, then a refusal), and writes it at SIGTERM; the next start
+// with --set broadcasts shows it as the same message from a script.
+TEST(HeldBroadcasts, WhatComesWhileNoShellRunsIsShownByTheNextStart) {
+  test::TempDir dir;
+  const fs::path runtime = dir.root() / "run", work = dir.root() / "work";
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms(0700));
+  fs::create_directories(work);
+  for (const auto& file : fs::directory_iterator(fs::path(TARVO_SOURCE_DIR) / "data"))
+    fs::copy_file(file.path(), work / file.path().filename());
+  const std::vector<std::string> env{"XDG_RUNTIME_DIR=" + runtime.string()};
+  const std::string socket = (runtime / "tarvo" / "broadcast").string(), held = dir.path("held");
+
+  // Nothing to hold: no NetWare, a front end without the channel, a room's
+  // broker (which keeps them itself).
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, {"--headless", "--set", "netware=local"},
+        {"--set", "netware=mqtt://127.0.0.1:1/lab"}}) {
+    std::vector<std::string> argv{TARVO_BINARY, "--hold-broadcasts", held};
+    argv.insert(argv.end(), options.begin(), options.end());
+    const auto r = test::runProgram(argv, env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fs::exists(held));
+    EXPECT_TRUE(fs::is_empty(runtime)) << "a channel was opened";
+  }
+
+  const pid_t holder = fork();
+  if (holder == 0) {
+    for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
+    execl(TARVO_BINARY, TARVO_BINARY, "--hold-broadcasts", held.c_str(), "--set", "netware=local",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_TRUE(waitFor([&] { return fs::is_socket(socket); })) << "the holder does not listen";
+  std::string expected;
+  for (int i = 1; i <= 17; ++i) {
+    const std::string message = "Nachricht " + std::to_string(i) + " f\xC3\xBCr alle";
+    const auto sent = test::runProgram({TARVO_BINARY, "--send", message}, env);
+    if (i <= 16) {
+      EXPECT_EQ(sent.status, 0) << i << sent.err;
+      expected += message + "\n";
+    } else {
+      EXPECT_EQ(sent.status, 1);
+      EXPECT_NE(sent.err.find("16 messages are waiting already"), std::string::npos) << sent.err;
+    }
+  }
+  kill(holder, SIGTERM);
+  int status = -1;
+  ASSERT_EQ(waitpid(holder, &status, 0), holder);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(fs::exists(socket)) << "the socket outlived the holder";
+  EXPECT_EQ(readFile(held), expected);
+  EXPECT_EQ(modeOf(held), 0600u);
+
+  // The first of them, as the next start shows it and as a script's broadcast shows it.
+  const std::string shot = "wait 4000\nscreenshot " + dir.path("shown.png") + "\n";
+  const auto next = test::runProgram({TARVO_BINARY, "--headless", "--dir", work.string(), "--script",
+                                      dir.write("next.txt", shot), "--set", "netware=local", "--set",
+                                      "broadcasts=" + held},
+                                     env);
+  ASSERT_EQ(next.status, 3) << next.err;
+  fs::rename(dir.path("shown.png"), dir.path("held.png"));
+  test::runProgram({TARVO_BINARY, "--headless", "--dir", work.string(), "--script",
+                    dir.write("reference.txt", "broadcast Nachricht 1 f\xC3\xBCr alle\n" + shot), "--set",
+                    "netware=local"},
+                   env);
+  EXPECT_EQ(readFile(dir.path("held.png")), readFile(dir.path("shown.png")));
+  EXPECT_NE(readFile(dir.path("held.png")).size(), 0u);
+}
+
+TEST(HeldBroadcasts, TheFileIsReadAsTheChannelReadsALine) {
+  test::TempDir dir;
+  std::string many;
+  for (int i = 1; i <= 20; ++i) many += "m" + std::to_string(i) + "\n";
+  const struct {
+    std::string text;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"\xEF\xBB\xBF" "eins\r\n\r\nzwei \xC3\x9F\n", {"eins", "zwei \xE1"}},  // a BOM, CRLF, an empty line; ß
+      {"ohne Zeilenende", {"ohne Zeilenende"}},
+      {std::string(70, 'x') + "\n", {std::string(57, 'x')}},
+      {"a\tb\x01\n", {"a b "}},
+      {many, {"m1", "m2", "m3", "m4", "m5", "m6", "m7", "m8", "m9", "m10", "m11", "m12", "m13", "m14", "m15",
+              "m16"}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> messages{"old"};
+    std::string error;
+    ASSERT_TRUE(loadHeldBroadcasts(dir.write("held", c.text), messages, error)) << error;
+    EXPECT_EQ(messages, c.messages) << c.text;
+  }
+  std::vector<std::string> messages;
+  std::string error;
+  EXPECT_FALSE(loadHeldBroadcasts(dir.path("missing"), messages, error));
+  EXPECT_NE(error.find("missing"), std::string::npos) << error;
+  EXPECT_EQ(heldBroadcastsText({"zwei \xE1", "Gr\x81\xE1" "e"}), "zwei \xC3\x9F\nGr\xC3\xBC\xC3\x9F" "e\n");
 }
 
 }  // namespace

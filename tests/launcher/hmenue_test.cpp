@@ -243,6 +243,34 @@ TEST_F(OuterLoop, FailedCommandsAreToldAndTheirStatusReachesTheNextStart) {
   EXPECT_EQ(logLines(), (std::vector<std::string>{"tarvo", again() + "|--set|lastrun.status=127", again()}));
 }
 
+// While the commands run, the real tarvo --hold-broadcasts takes this user's
+// broadcasts for the shell; the next start gets them, and only that one.
+TEST_F(OuterLoop, BroadcastsSentWhileTheCommandsRunReachTheNextStart) {
+  const fs::path runtime = tmp_.root() / "run";
+  fs::create_directory(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
+  // The holder starts beside the commands: they try again until it listens.
+  const std::string send =
+      "for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do \"$TARVO_HOLDER\" --send \"$1\" 2>/dev/null"
+      " && break; sleep 0.1; done; echo \"sent $?\" >>@LOG@";
+  const std::string commands = "send() { " + send + "; }\r\nsend 'Bitte w\x84hlen'\r\nsend 'Zweite'\r\n";
+  const std::vector<std::string> env{"TARVO_HOLDER=" TARVO_BINARY, "XDG_RUNTIME_DIR=" + runtime.string()};
+  Finished f = run({{0, commands}, {0, "true\r\n"}, {1}}, {"--set", "netware=local"}, std::nullopt, kHmenue, env);
+  EXPECT_EQ(f.status, 0) << f.err;
+  const std::string start = "tarvo|--set|netware=local";
+  const std::string after = start + "|--set|textscreen=" + (work_ / "LASTSCRN.TXT").string();
+  const std::vector<std::string> lines = logLines();
+  ASSERT_EQ(lines.size(), 5u) << readFile(log());
+  EXPECT_EQ(lines[0], start);
+  EXPECT_EQ(lines[1], "sent 0");
+  EXPECT_EQ(lines[2], "sent 0");
+  EXPECT_TRUE(lines[3].starts_with(after + "|--set|broadcasts=")) << lines[3];
+  EXPECT_EQ(lines[4], after);
+  EXPECT_EQ(readFile(stub_ / "held.2"), "Bitte w\xC3\xA4hlen\nZweite\n");
+  EXPECT_FALSE(fs::exists(stub_ / "held.3")) << "the messages went to the next start alone";
+  EXPECT_FALSE(fs::exists(runtime / "tarvo" / "broadcast")) << "the holder outlived the commands";
+}
+
 // A folder named relatively is the one below the current folder, whatever
 // CDPATH offers under the same name.
 TEST_F(OuterLoop, TheWorkingFolderIgnoresCdpath) {

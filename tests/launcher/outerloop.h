@@ -30,6 +30,11 @@ class OuterLoop : public ::testing::Test {
     writeFile(stub_ / "tarvo",
               "#!/bin/sh\n"
               "stub='" + stub_.string() + "'\n"
+              // The broadcast holder of a round is the real one when a test asks for it.
+              "if [ \"${1-}\" = --hold-broadcasts ]; then\n"
+              "  [ -n \"${TARVO_HOLDER:-}\" ] && exec \"$TARVO_HOLDER\" \"$@\"\n"
+              "  exit 0\n"
+              "fi\n"
               "n=$(( $(cat \"$stub/round\" 2>/dev/null || echo 0) + 1 ))\n"
               "echo \"$n\" >\"$stub/round\"\n"
               "k=$n; [ \"$n\" -gt \"$(cat \"$stub/count\")\" ] && k=$(cat \"$stub/count\")\n"
@@ -37,7 +42,7 @@ class OuterLoop : public ::testing::Test {
               "dir=. prev= line=tarvo\n"
               "for a in \"$@\"; do\n"
               "  [ \"$prev\" = --dir ] && dir=$a\n"
-              "  case $a in --dir=*) dir=${a#--dir=} ;; esac\n"
+              "  case $a in --dir=*) dir=${a#--dir=} ;; broadcasts=*) cp -- \"${a#broadcasts=}\" \"$stub/held.$n\" ;; esac\n"
               "  prev=$a line=\"$line|$a\"\n"
               "done\n"
               "echo \"$line\" >>\"$stub/log\"\n"

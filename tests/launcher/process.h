@@ -35,6 +35,8 @@ inline void writeFile(const fs::path& path, const std::string& content, bool exe
 inline void writeScriptedTarvo(const fs::path& path, const fs::path& dir, const std::string& tarvo) {
   writeFile(path,
             "#!/bin/sh\n"
+            // The broadcast holder beside the commands is no start.
+            "[ \"${1-}\" = --hold-broadcasts ] && exec '" + tarvo + "' \"$@\"\n"
             "cd '" + dir.string() + "'\n"
             "n=$(( $(cat round 2>/dev/null || echo 0) + 1 )); echo $n >round\n"
             "echo \"$*\" >>args\n"
