@@ -295,17 +295,27 @@ TEST_F(Channel, RefusesAConnectionFromAnotherUser) {
   EXPECT_EQ(machine_.netware().queuedBroadcasts(), 0u);
 }
 
+// The runtime folder a shell's channel goes in, and a working folder with
+// the default files.
+struct ShellFolders {
+  ShellFolders() {
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms(0700));
+    fs::create_directories(work);
+    for (const auto& file : fs::directory_iterator(fs::path(TARVO_SOURCE_DIR) / "data"))
+      fs::copy_file(file.path(), work / file.path().filename());
+  }
+  test::TempDir dir;
+  fs::path runtime = dir.root() / "run", work = dir.root() / "work";
+};
+
 // The real tarvo in a window (SDL's dummy video driver) with netware =
 // local, and tarvo --send from another process; the window it shows is the
 // one a headless run shows for the same message from its script.
 TEST(SendToTheShell, ItsWindowShowsTheMessageAndOkClosesIt) {
-  test::TempDir dir;
-  const fs::path runtime = dir.root() / "run", work = dir.root() / "work";
-  fs::create_directories(runtime);
-  fs::permissions(runtime, fs::perms(0700));
-  fs::create_directories(work);
-  for (const auto& file : fs::directory_iterator(fs::path(TARVO_SOURCE_DIR) / "data"))
-    fs::copy_file(file.path(), work / file.path().filename());
+  const ShellFolders folders;
+  const test::TempDir& dir = folders.dir;
+  const fs::path &runtime = folders.runtime, &work = folders.work;
   const std::vector<std::string> env{"XDG_RUNTIME_DIR=" + runtime.string(), "SDL_VIDEODRIVER=dummy",
                                      "SDL_AUDIODRIVER=dummy"};
   const std::string socket = (runtime / "tarvo" / "broadcast").string();
@@ -373,13 +383,9 @@ TEST(SendToTheShell, ItsWindowShowsTheMessageAndOkClosesIt) {
 // would (sixteen, then a refusal), and writes it at SIGTERM; the next start
 // with --set broadcasts shows it as the same message from a script.
 TEST(HeldBroadcasts, WhatComesWhileNoShellRunsIsShownByTheNextStart) {
-  test::TempDir dir;
-  const fs::path runtime = dir.root() / "run", work = dir.root() / "work";
-  fs::create_directories(runtime);
-  fs::permissions(runtime, fs::perms(0700));
-  fs::create_directories(work);
-  for (const auto& file : fs::directory_iterator(fs::path(TARVO_SOURCE_DIR) / "data"))
-    fs::copy_file(file.path(), work / file.path().filename());
+  const ShellFolders folders;
+  const test::TempDir& dir = folders.dir;
+  const fs::path &runtime = folders.runtime, &work = folders.work;
   const std::vector<std::string> env{"XDG_RUNTIME_DIR=" + runtime.string()};
   const std::string socket = (runtime / "tarvo" / "broadcast").string(), held = dir.path("held");
 
