@@ -339,9 +339,10 @@ bool VncParts::pump(platform::Machine& machine, ButtonHold& to) {
   while (::read(wakeFd_, &count, sizeof count) > 0) {
   }
   if (stopsOnSignals_ && gStopSignalled) machine.requestExit(1);
+  // A drop is said in the same pump that makes it.
+  dropStalledViewers();
   if (messages_)
     for (const auto& m : takeMessages()) *messages_ << "tarvo: vnc: " << m << '\n';
-  dropStalledViewers();
   bool handled = false;
   for (;;) {
     Event e;

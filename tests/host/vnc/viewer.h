@@ -134,7 +134,9 @@ class Viewer {
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
     while (!done()) {
       if (closed || Clock::now() >= end) return done();
-      const int n = WaitForMessage(client_, 20'000);
+      // Messages that came in one read wait in the client's buffer, not
+      // on the socket.
+      const int n = client_->buffered > 0 ? 1 : WaitForMessage(client_, 20'000);
       if (n < 0 || (n > 0 && !HandleRFBServerMessage(client_))) closed = true;
     }
     return true;

@@ -184,7 +184,8 @@ TEST(VncServer, TheSpeakersTonesRingTheBell) {
   Server s;
   ASSERT_TRUE(s.front);
   Viewer v;
-  ASSERT_TRUE(v.connect("127.0.0.1", s.port()));
+  // Once it has the frame the server counts it among those a bell goes to.
+  ASSERT_TRUE(s.watch(v, *pattern(3)));
   VncParts& p = s.front->parts();
   p.tone(440, 0);
   p.tone(440, 1000);  // the same tone going on rings no more
