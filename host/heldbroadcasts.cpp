@@ -28,18 +28,26 @@ constexpr size_t kMaxFileBytes = BroadcastChannel::kMaxQueued * (BroadcastChanne
 
 }  // namespace
 
-int holdBroadcasts(BroadcastChannel& channel, platform::NetWare& netware, const std::string& file,
-                   std::ostream& err) {
+StopSignals::StopSignals() {
   sigset_t stop;
   sigemptyset(&stop);
   sigaddset(&stop, SIGTERM);
   sigaddset(&stop, SIGHUP);
-  sigset_t old;
-  ::sigprocmask(SIG_BLOCK, &stop, &old);
-  const int signals = ::signalfd(-1, &stop, SFD_CLOEXEC | SFD_NONBLOCK);
+  ::sigprocmask(SIG_BLOCK, &stop, &old_);
+  fd_ = ::signalfd(-1, &stop, SFD_CLOEXEC | SFD_NONBLOCK);
+}
+
+StopSignals::~StopSignals() {
+  if (fd_ >= 0) ::close(fd_);
+  ::sigprocmask(SIG_SETMASK, &old_, nullptr);
+}
+
+int holdBroadcasts(BroadcastChannel& channel, platform::NetWare& netware, const StopSignals& stop,
+                   const std::string& file, std::ostream& err) {
   const pid_t parent = ::getppid();
   // A loop killed outright must not leave the channel held for ever.
   ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  const int signals = stop.fd();
   while (::getppid() == parent) {
     pollfd p[2] = {{channel.fd(), POLLIN, 0}, {signals, POLLIN, 0}};
     const int ready = ::poll(p, signals >= 0 ? 2 : 1, kLookEveryMs);
@@ -50,8 +58,6 @@ int holdBroadcasts(BroadcastChannel& channel, platform::NetWare& netware, const 
     if (signals >= 0 && (p[1].revents & POLLIN) && ::read(signals, &taken, sizeof taken) == sizeof taken) break;
   }
   channel.poll(netware);
-  if (signals >= 0) ::close(signals);
-  ::sigprocmask(SIG_SETMASK, &old, nullptr);
 
   const std::vector<std::string> messages = netware.takeBroadcasts();
   if (messages.empty()) return 0;

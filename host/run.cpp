@@ -72,6 +72,8 @@ int sendMessage(const Options& options, const platform::MachineConfig& config, c
 int holdMessages(const Options& options, const platform::MachineConfig& config, const FrontEnd& frontEnd,
                  std::ostream& err) {
   if (!config.netware || config.netwareRoom || frontEnd.broadcasts != FrontEnd::Broadcasts::Channel) return 0;
+  // Before the socket is there: a stop that comes at once still removes it.
+  const StopSignals stop;
   std::string error;
   std::unique_ptr<BroadcastChannel> channel = BroadcastChannel::open(broadcastSocketPath(), error);
   if (!channel) {
@@ -81,7 +83,7 @@ int holdMessages(const Options& options, const platform::MachineConfig& config, 
   platform::MachineConfig holder = config;
   holder.broadcasts.clear();  // those of an earlier round are the shell's to show
   platform::Machine machine(holder, platform::Clock::makeVirtual(holder.time));
-  return holdBroadcasts(*channel, machine.netware(), options.holdBroadcasts, err);
+  return holdBroadcasts(*channel, machine.netware(), stop, options.holdBroadcasts, err);
 }
 
 }  // namespace

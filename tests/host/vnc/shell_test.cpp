@@ -67,6 +67,7 @@ void settleOnMenu(Viewer& v) {
 TEST(VncShell, AViewerSeesTheShellAsScannedOutAndDrivesIt) {
   WorkDir work;
   const std::string script = work.dir.write("s.txt", "wait 2500\nscreenshot " + work.path("menu.png") + "\n");
+  const test::FirstFreePortLock portLock;
   Child tarvo({"--front-end", "vnc", "--dir", work.dir.root().string(), "--script", script},
               work.dir.root().string());
   // No --vnc: the first free port from 5900 on loopback, said on start.
@@ -89,8 +90,17 @@ TEST(VncShell, AViewerSeesTheShellAsScannedOutAndDrivesIt) {
   v.tap(XK_Return);
   EXPECT_TRUE(v.waitFor([&] { return v.sameBesideTheClock(menu.data()); })) << "the menu is not back";
   // A click on an entry starts its program: the shell hands it over and ends.
-  v.click(150, 135);
-  EXPECT_EQ(tarvo.wait(), 0) << tarvo.messages();
+  // The button is held until the shell shows it pressed: the shell looks
+  // at the buttons now and then, and a slowed one (a sanitizer's, under
+  // load) may look past a short press.
+  v.pointer(150, 135, 0);
+  ASSERT_TRUE(v.waitFor([&] { return !v.sameBesideTheClock(menu.data()); })) << "the pointer did not come";
+  v.settle();
+  const std::vector<uint32_t> pointed = shown(v);
+  v.pointer(150, 135, 1);
+  EXPECT_TRUE(v.waitFor([&] { return !v.sameBesideTheClock(pointed.data()); }, 20'000)) << "no press shown";
+  v.pointer(150, 135, 0);
+  EXPECT_EQ(tarvo.wait(20'000), 0) << tarvo.messages();
   std::ifstream handoff(work.path("HMTMP.BAT"), std::ios::binary);
   const std::string text(std::istreambuf_iterator<char>(handoff), {});
   EXPECT_NE(text.find("ls -l"), std::string::npos) << text;
@@ -138,6 +148,7 @@ TEST(VncShell, AShellThatChoseItsPortTakesItAgainNextRound) {
   } cases[] = {{"tarvo-vnc 1\nport=" + std::to_string(last) + "\n", true},
                {"tarvo-vnc 1\nport=80\n", false},
                {"another program's\nport=" + std::to_string(last) + "\n", false}};
+  const test::FirstFreePortLock portLock;
   for (const auto& c : cases) {
     fs::create_directories(fs::path(file).parent_path());
     std::ofstream(file, std::ios::binary) << c.saved;

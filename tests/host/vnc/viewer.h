@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <rfb/rfbclient.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -205,6 +206,23 @@ class Viewer {
 
   rfbClient* client_ = nullptr;
   std::string password_;
+};
+
+// Held by a test whose shell looks for the first free port from 5900: two
+// such shells started at once could both find the same one free.
+class FirstFreePortLock {
+ public:
+  FirstFreePortLock() : fd_(::open("/tmp/tarvo-tests-vnc-first-free-port.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  ~FirstFreePortLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FirstFreePortLock(const FirstFreePortLock&) = delete;
+  FirstFreePortLock& operator=(const FirstFreePortLock&) = delete;
+
+ private:
+  int fd_;
 };
 
 // tarvo as a child process: its messages go to a file that the test reads
