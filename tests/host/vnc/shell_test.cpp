@@ -147,11 +147,15 @@ TEST(VncShell, AShellThatChoseItsPortTakesItAgainNextRound) {
     bool taken;  // the saved port is the one listened on
   } cases[] = {{"tarvo-vnc 1\nport=" + std::to_string(last) + "\n", true},
                {"tarvo-vnc 1\nport=80\n", false},
-               {"another program's\nport=" + std::to_string(last) + "\n", false}};
+               {"another program's\nport=" + std::to_string(last) + "\n", false},
+               {"", false}};  // none yet
   const test::FirstFreePortLock portLock;
   for (const auto& c : cases) {
-    fs::create_directories(fs::path(file).parent_path());
-    std::ofstream(file, std::ios::binary) << c.saved;
+    fs::remove_all(state.root() / "tarvo");
+    if (!c.saved.empty()) {
+      fs::create_directories(fs::path(file).parent_path());
+      std::ofstream(file, std::ios::binary) << c.saved;
+    }
     Child tarvo({"--front-end", "vnc", "--dir", work.dir.root().string()}, work.dir.root().string(),
                 {"XDG_STATE_HOME=" + state.root().string()});
     const std::string port = tarvo.waitForMessage("VNC server on 127\\.0\\.0\\.1:([0-9]+)\\b");
