@@ -42,10 +42,12 @@ class SleepingParts final : public RealTimeDisplay, public RealTimeInput {
 
 class LiveShell {
  public:
-  // Joins as run() does for a window: waits for the login at the start.
-  LiveShell(const platform::MachineConfig& config, const std::string& login, const std::string& host) {
+  // Joins as run() does for a window: waits for the login at the start, for
+  // as long as a shell's start gives it unless `startLimit` says otherwise.
+  LiveShell(const platform::MachineConfig& config, const std::string& login, const std::string& host,
+            std::chrono::milliseconds startLimit = std::chrono::milliseconds(kStartWaitMs)) {
     std::atomic<bool> ready{false};
-    thread_ = std::thread([this, config, login, host, &ready] {
+    thread_ = std::thread([this, config, login, host, startLimit, &ready] {
       BrokerSettings settings;
       std::string error;
       HostFacts facts{host, login, std::nullopt};
@@ -54,7 +56,7 @@ class LiveShell {
         return;
       }
       Station station(settings, login, host, nullptr);
-      station.start(std::chrono::milliseconds(kStartWaitMs));
+      station.start(startLimit);
       loggedInAtStart_ = station.loggedIn();
       ready = true;
       platform::MachineConfig present = config;

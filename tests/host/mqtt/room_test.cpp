@@ -30,11 +30,15 @@ Station station(const TestBroker& broker, const std::string& user, const std::st
   return Station(settings, user, host, nullptr);
 }
 
+// A broker slowed down by a loaded machine gets longer to take the logins
+// than a shell's start gives it: who gets what is tested here.
+constexpr std::chrono::milliseconds kLoadedStart = 20s;
+
 TEST(MqttRoom, BroadcastsToTheRoomAUserOrAStationReachExactlyItsShells) {
   TestBroker broker;
-  LiveShell anna(broker.config("anna"), "anna", "pc1");
-  LiveShell ben(broker.config("ben"), "ben", "pc2");
-  LiveShell carla(broker.config("carla"), "carla", "pc3");
+  LiveShell anna(broker.config("anna"), "anna", "pc1", kLoadedStart);
+  LiveShell ben(broker.config("ben"), "ben", "pc2", kLoadedStart);
+  LiveShell carla(broker.config("carla"), "carla", "pc3", kLoadedStart);
   for (const LiveShell* s : {&anna, &ben, &carla}) ASSERT_TRUE(s->loggedInAtStart());
 
   struct Send {
@@ -65,7 +69,7 @@ TEST(MqttRoom, BroadcastsToTheRoomAUserOrAStationReachExactlyItsShells) {
 
 TEST(MqttRoom, OnlyAnAdministratorMaySendToTheWholeRoom) {
   TestBroker broker;
-  LiveShell ben(broker.config("ben"), "ben", "pc2");
+  LiveShell ben(broker.config("ben"), "ben", "pc2", kLoadedStart);
   struct Case {
     const char* from;
     const char* to;
@@ -115,22 +119,22 @@ TEST(MqttRoom, AWrongPasswordAndAnUntrustedCertificateAreRefused) {
 
 TEST(MqttRoom, WhatWasSentWhileTheShellDidNotRunIsThereAtItsNextStartSixteenAtMost) {
   TestBroker broker;
-  station(broker, "anna", "pc1").start(2s);  // the session begins
+  station(broker, "anna", "pc1").start(kLoadedStart);  // the session begins
   ASSERT_EQ(broker.send("admin", "user:anna", "Während des Programms").status, 0);
   {
     Station next = station(broker, "anna", "pc1");
-    next.start(2s);
+    next.start(kLoadedStart);
     ASSERT_TRUE(next.loggedIn());
     ASSERT_TRUE(LiveShell::await([&] { return next.service(), next.waiting() == 1; }, 3s));
     EXPECT_EQ(next.take(), "W\x84hrend des Programms");
   }
   // Another user on the same station does not get anna's.
   Station ben = station(broker, "ben", "pc1");
-  ben.start(2s);
+  ben.start(kLoadedStart);
   for (int i = 0; i < 18; ++i)
     ASSERT_EQ(broker.send("admin", "user:anna", "Nr. " + std::to_string(i)).status, 0);
   Station later = station(broker, "anna", "pc1");
-  later.start(2s);
+  later.start(kLoadedStart);
   LiveShell::await([&] { return later.service(), later.waiting() >= Station::kMaxWaiting; }, 3s);
   for (int i = 0; i < 20; ++i) later.service();
   ASSERT_EQ(later.waiting(), Station::kMaxWaiting);
@@ -141,8 +145,8 @@ TEST(MqttRoom, WhatWasSentWhileTheShellDidNotRunIsThereAtItsNextStartSixteenAtMo
 
 TEST(MqttRoom, ShellsLogInAgainWhenTheBrokerComesBackAndTheNextMessageArrives) {
   TestBroker broker;
-  LiveShell anna(broker.config("anna"), "anna", "pc1");
-  LiveShell ben(broker.config("ben"), "ben", "pc2");
+  LiveShell anna(broker.config("anna"), "anna", "pc1", kLoadedStart);
+  LiveShell ben(broker.config("ben"), "ben", "pc2", kLoadedStart);
   ASSERT_TRUE(anna.loggedInAtStart() && ben.loggedInAtStart());
   broker.kill();
   const uint64_t rounds = anna.rounds();
