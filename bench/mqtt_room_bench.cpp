@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/loopback.h"
 #include "host/mqtt/sender.h"
 #include "host/mqtt/station.h"
 
@@ -33,33 +34,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using tarvo::host::mqtt::BrokerSettings;
 using tarvo::host::mqtt::Station;
-
-uint16_t freePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof a;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
-
-bool answersAt(uint16_t port) {
-  for (int i = 0; i < 500; ++i) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(port);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(fd);
-    if (ok) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
+using tarvo::test::answersAt;
+using tarvo::test::freePort;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -105,7 +81,7 @@ int main(int argc, char** argv) {
     fs::remove_all(dir);
     return status;
   };
-  if (!answersAt(port)) {
+  if (!answersAt(port, std::chrono::seconds(5))) {
     std::fprintf(stderr, "mqtt_room_bench: mosquitto did not start\n");
     return finish(1);
   }

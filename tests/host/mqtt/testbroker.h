@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "common/childprocess.h"
+#include "common/loopback.h"
 #include "common/tempdir.h"
 #include "host/localnetware.h"
 #include "host/machinefile.h"
@@ -34,36 +35,8 @@ using tarvo::test::Finished;
 using tarvo::test::runProgram;
 using tarvo::test::TempDir;
 
-// A port on 127.0.0.1 that nobody listens on just now.
-inline uint16_t freePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof a;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) != 0)
-    throw std::runtime_error("no free port");
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
-
-// True once something accepts connections at the port, within `limit`.
-inline bool answersAt(uint16_t port, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(port);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(fd);
-    if (ok) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
+using tarvo::test::answersAt;
+using tarvo::test::freePort;
 
 inline std::string slurp(const std::string& path) {
   std::ostringstream s;

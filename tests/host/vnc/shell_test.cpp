@@ -132,15 +132,8 @@ TEST(VncShell, AShellThatChoseItsPortTakesItAgainNextRound) {
   tarvo::test::TempDir state{"tarvo-vnc-state"};
   const std::string file = (state.root() / "tarvo" / "vnc").string();
   int last = 0;
-  for (int p = VncParts::kLastPort; p > VncParts::kLastPort - 50 && last == 0; --p) {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(uint16_t(p));
-    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) last = p;
-    ::close(s);
-  }
+  for (int p = VncParts::kLastPort; p > VncParts::kLastPort - 50 && last == 0; --p)
+    if (test::portFree(p)) last = p;
   ASSERT_NE(last, 0) << "no free port at the top of the VNC range";
   const struct {
     std::string saved;

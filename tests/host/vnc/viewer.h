@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "common/loopback.h"
 #include "common/tempdir.h"
 #include "platform/scanout.h"
 
@@ -32,43 +33,9 @@ using Clock = std::chrono::steady_clock;
 
 inline void quietClientLog(const char*, ...) {}
 
-// A port that nothing listens on now (the system's pick).
-inline int freePort(bool v6 = false) {
-  const int s = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
-  sockaddr_storage a{};
-  socklen_t len;
-  if (v6) {
-    auto* a6 = reinterpret_cast<sockaddr_in6*>(&a);
-    a6->sin6_family = AF_INET6;
-    a6->sin6_addr = in6addr_loopback;
-    len = sizeof *a6;
-  } else {
-    auto* a4 = reinterpret_cast<sockaddr_in*>(&a);
-    a4->sin_family = AF_INET;
-    a4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    len = sizeof *a4;
-  }
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), len);
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  const int port = ntohs(v6 ? reinterpret_cast<sockaddr_in6*>(&a)->sin6_port
-                            : reinterpret_cast<sockaddr_in*>(&a)->sin_port);
-  ::close(s);
-  return port;
-}
-
-// A plain TCP connection to 127.0.0.1:`port` (-1 when refused).
-inline int connectTcp(int port) {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(uint16_t(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    ::close(s);
-    return -1;
-  }
-  return s;
-}
+using tarvo::test::connectTcp;
+using tarvo::test::freePort;
+using tarvo::test::portFree;
 
 // Reads what arrives on `s` until it closes or `ms` pass; true when it closed.
 inline bool closedWithin(int s, int ms, std::string* got = nullptr) {
