@@ -5,8 +5,8 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <rfb/keysym.h>
-#include <signal.h>
 #include <rfb/rfb.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
